@@ -1,0 +1,68 @@
+#include "platform/bound_event.h"
+
+#include <map>
+
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace engine {
+namespace {
+
+std::map<std::string, std::vector<OperationRegistry::Invoker>, std::less<>>& Operations() {
+  static std::map<std::string, std::vector<OperationRegistry::Invoker>, std::less<>> ops;
+  return ops;
+}
+
+}  // namespace
+
+void OperationRegistry::Register(std::string name, Invoker invoker) {
+  Operations()[std::move(name)].push_back(std::move(invoker));
+}
+
+bool OperationRegistry::Invoke(Component& target, std::string_view name, const BoundArgument& arg) {
+  const auto it = Operations().find(name);
+  if (it == Operations().end()) return false;
+  for (const auto& invoker : it->second) {
+    bool handled = false;
+    World::Guarded(("operation " + std::string(name)).c_str(),
+                   [&] { handled = invoker(target, arg); });
+    if (handled) return true;
+  }
+  return false;
+}
+
+bool OperationRegistry::Has(std::string_view name) {
+  return Operations().contains(name);
+}
+
+void BoundEventList::Add(Component* target, std::string operation, BoundArgument argument) {
+  entries_.push_back(Entry{Ref<Component>(target), std::move(operation), std::move(argument)});
+}
+
+void BoundEventList::AddListener(std::function<void()> f) {
+  listeners_.push_back(std::move(f));
+}
+
+void BoundEventList::Clear() {
+  entries_.clear();
+  listeners_.clear();
+}
+
+void BoundEventList::Invoke() const {
+  const auto entries = entries_;
+  for (const Entry& e : entries) {
+    Component* target = e.target.Get();
+    if (target == nullptr) {
+      Log::Warning("bound call " + e.operation + " has no target; skipped");
+      continue;
+    }
+    if (!OperationRegistry::Invoke(*target, e.operation, e.argument)) {
+      Log::Warning("bound call " + e.operation + " is not an operation of " + target->TypeName());
+    }
+  }
+  const auto listeners = listeners_;
+  for (const auto& f : listeners)
+    World::Guarded("bound listener", f);
+}
+
+}  // namespace engine

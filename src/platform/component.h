@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/routine.h"
+
+namespace engine {
+
+class Collider;
+struct Contact;
+
+// Base of every component. All callbacks are optional; the World calls them in the order
+// described in the frame documentation, each wrapped so that an exception ends only that call.
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  SceneObject& Owner() const { return *owner_; }
+  SceneObject* OwnerPtr() const { return owner_; }
+  // The component's own switch. Disabling runs OnDeactivate but leaves routines running.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and its object active in the hierarchy.
+  bool IsLive() const { return live_; }
+  bool IsCreated() const { return created_; }
+  std::string TypeName() const { return TypeNameOf(typeid(*this)); }
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Starts a routine owned by this component; it runs at once up to its first wait. On an
+  // inactive object it logs an error and returns an empty handle.
+  RoutineHandle StartRoutine(TimedRoutine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+  virtual void OnCreate() {}
+  virtual void OnActivate() {}
+  virtual void OnDeactivate() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnPhysicsStep() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnContactEnter(const Contact& /*contact*/) {}
+  virtual void OnContactExit(const Contact& /*contact*/) {}
+  virtual void OnBecameVisible() {}
+  virtual void OnBecameInvisible() {}
+  virtual void OnDestroyed() {}
+
+ protected:
+  // Runs before OnCreate; used by platform bases (singletons) that must register first.
+  virtual void PreCreate() {}
+  // Subscribes this component to the bus of T whenever it is live (before its OnActivate)
+  // and unsubscribes it when it stops being live (after its OnDeactivate). Call from the
+  // constructor; the component must implement IEventListener<T>.
+  template <class T, class Self>
+  void ListenTo(Self* self);
+
+ private:
+  friend class World;
+  friend class SceneObject;
+
+  struct Subscription {
+    std::function<void()> subscribe;
+    std::function<void()> unsubscribe;
+  };
+
+  SceneObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool live_ = false;
+  bool firstFrameDone_ = false;
+  bool firstFramePending_ = false;
+  bool destroyPending_ = false;
+  int liveIndex_ = -1;
+  int routineCount_ = 0;
+  std::vector<Subscription> subscriptions_;
+};
+
+// Game components derive from this.
+class ScriptComponent : public Component {};
+
+}  // namespace engine
+
+#include "platform/event_bus.h"
+#include "platform/scene_object.h"
+
+namespace engine {
+
+template <class T>
+T* Component::GetComponent() const {
+  return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+
+template <class T, class Self>
+void Component::ListenTo(Self* self) {
+  IEventListener<T>* listener = self;
+  subscriptions_.push_back(Subscription{[listener] { EventBus<T>::Subscribe(listener); },
+                                        [listener] { EventBus<T>::Unsubscribe(listener); }});
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#include "platform/object.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/layers.h"
+
+namespace engine {
+namespace {
+
+int g_nextId = 1;
+
+// Ids are never reused, so a flat table indexed by id tells live from dead in O(1).
+std::vector<bool>& LiveTable() {
+  static auto* table = new std::vector<bool>();
+  return *table;
+}
+
+std::string g_layerNames[Layers::kCount];
+bool g_layerNamesSet = false;
+
+void EnsureLayerNames() {
+  if (g_layerNamesSet) return;
+  g_layerNamesSet = true;
+  for (auto& n : g_layerNames)
+    n.clear();
+  g_layerNames[0] = "Default";
+  g_layerNames[1] = "TransparentFX";
+  g_layerNames[2] = "Ignore Raycast";
+  g_layerNames[4] = "Water";
+  g_layerNames[5] = "UI";
+}
+
+}  // namespace
+
+Object::Object() : id_(g_nextId++) {
+  auto& table = LiveTable();
+  if (static_cast<std::size_t>(id_) >= table.size()) table.resize(id_ * 2 + 64, false);
+  table[id_] = true;
+}
+
+Object::~Object() {
+  LiveTable()[id_] = false;
+}
+
+bool Object::IsAlive(int id) {
+  const auto& table = LiveTable();
+  return id > 0 && static_cast<std::size_t>(id) < table.size() && table[id];
+}
+
+std::string TypeNameOf(const std::type_info& type) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
+  std::free(demangled);
+  // Drop namespaces: logs and object names use the bare class name.
+  const auto pos = name.rfind("::");
+  return pos == std::string::npos ? name : name.substr(pos + 2);
+}
+
+int Layers::NameToLayer(std::string_view name) {
+  EnsureLayerNames();
+  for (int i = 0; i < kCount; ++i) {
+    if (!g_layerNames[i].empty() && g_layerNames[i] == name) return i;
+  }
+  return -1;
+}
+
+std::string Layers::LayerToName(int layer) {
+  EnsureLayerNames();
+  return layer >= 0 && layer < kCount ? g_layerNames[layer] : std::string();
+}
+
+void Layers::SetName(int layer, std::string name) {
+  EnsureLayerNames();
+  if (layer >= 0 && layer < kCount) g_layerNames[layer] = std::move(name);
+}
+
+int Layers::GetMask(std::initializer_list<std::string_view> names) {
+  int mask = 0;
+  for (std::string_view n : names) {
+    const int layer = NameToLayer(n);
+    if (layer >= 0) mask |= 1 << layer;
+  }
+  return mask;
+}
+
+void Layers::ResetNames() {
+  g_layerNamesSet = false;
+}
+
+}  // namespace engine

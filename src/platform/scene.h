@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class World;
+class SceneObject;
+
+class Scene {
+ public:
+  const std::string& Name() const { return name_; }
+  // Roots in creation order.
+  const std::vector<SceneObject*>& Roots() const { return roots_; }
+  // Objects of a scene under construction stay inactive until the scene is activated.
+  bool IsActivated() const { return activated_; }
+  bool IsPersistent() const { return persistent_; }
+
+ private:
+  friend class World;
+  friend class SceneObject;
+  explicit Scene(std::string name) : name_(std::move(name)) {}
+
+  std::string name_;
+  std::vector<SceneObject*> roots_;
+  bool activated_ = true;
+  bool persistent_ = false;
+};
+
+enum class LoadMode { Single, Additive };
+
+// Scene builders by name: a builder creates the scene's objects, which are activated in
+// creation order (roots first to last, depth first) once the builder returns.
+class SceneRegistry {
+ public:
+  using Builder = std::function<void(World&, Scene&)>;
+  static void Register(std::string name, Builder builder);
+  static bool Has(std::string_view name);
+  static const Builder* Find(std::string_view name);
+  static void Clear();
+};
+
+// An asynchronous load: progress rises to 0.9 over two frames; the scene is then built and
+// activated as soon as activation is allowed, and the completion callback runs after the
+// objects are activated and before their first frame.
+class AsyncLoad {
+ public:
+  const std::string& SceneName() const { return sceneName_; }
+  float Progress() const { return progress_; }
+  bool IsDone() const { return done_; }
+  bool Failed() const { return failed_; }
+  bool allowSceneActivation = true;
+
+ private:
+  friend class World;
+  std::string sceneName_;
+  LoadMode mode_ = LoadMode::Single;
+  std::function<void(AsyncLoad&)> completed_;
+  float progress_ = 0.0f;
+  int startFrame_ = 0;
+  bool done_ = false;
+  bool failed_ = false;
+};
+
+class SceneLoader {
+ public:
+  static std::shared_ptr<AsyncLoad> LoadAsync(std::string name, LoadMode mode,
+                                              std::function<void(AsyncLoad&)> completed = {});
+  // Builds and activates at once (start-up and tests).
+  static Scene* LoadNow(std::string_view name, LoadMode mode);
+  static bool IsLoaded(std::string_view name);
+};
+
+}  // namespace engine

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace engine {
+
+class Component;
+class Scene;
+class World;
+
+// An object in a scene: name, tag, layer, active flag, parent and ordered children, a transform
+// and its components in attach order. Created and destroyed through the World.
+class SceneObject : public Object {
+ public:
+  ~SceneObject() override;
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& Tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  int Layer() const { return layer_; }
+  void SetLayer(int layer);
+
+  bool ActiveSelf() const { return activeSelf_; }
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
+  // Runs the activation or deactivation callbacks of the subtree synchronously.
+  void SetActive(bool active);
+  bool IsDestroyPending() const { return destroyPending_; }
+
+  // Hierarchy.
+  SceneObject* Parent() const { return parent_; }
+  // Re-parents; with keepWorld the world pose is kept, otherwise the local values are.
+  void SetParent(SceneObject* parent, bool keepWorld = true);
+  std::size_t ChildCount() const { return children_.size(); }
+  SceneObject* Child(std::size_t index) const;
+  const std::vector<SceneObject*>& Children() const { return children_; }
+  int SiblingIndex() const;
+  void SetSiblingIndex(int index);
+  SceneObject* Root();
+  bool IsChildOf(const SceneObject* ancestor) const;
+  // A child by name, or by a path of names separated by '/'.
+  SceneObject* Find(std::string_view path) const;
+  Scene* GetScene() const { return scene_; }
+
+  // Transform.
+  const Vec3& LocalPosition() const { return localPosition_; }
+  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  const Quat& LocalRotation() const { return localRotation_; }
+  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  const Vec3& LocalScale() const { return localScale_; }
+  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  Vec3 LocalEulerAngles() const { return ToEuler(localRotation_); }
+  void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = Euler(degrees); }
+  Vec3 Position() const;
+  void SetPosition(const Vec3& world);
+  Quat Rotation() const;
+  void SetRotation(const Quat& world);
+  Vec3 EulerAngles() const { return ToEuler(Rotation()); }
+  void SetEulerAngles(const Vec3& degrees) { SetRotation(Euler(degrees)); }
+  void SetPositionAndRotation(const Vec3& p, const Quat& q);
+  Vec3 LossyScale() const;
+  Vec3 Forward() const { return Rotation() * kForward; }
+  Vec3 Right() const { return Rotation() * kRight; }
+  Vec3 Up() const { return Rotation() * kUp; }
+  void SetForward(const Vec3& f) { SetRotation(LookRotation(f, kUp)); }
+  Vec3 TransformPoint(const Vec3& local) const;
+  Vec3 InverseTransformPoint(const Vec3& world) const;
+  Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
+  Vec3 InverseTransformDirection(const Vec3& world) const;
+  void Translate(const Vec3& delta, bool worldSpace = false);
+  void Rotate(const Vec3& eulerDegrees, bool worldSpace = false);
+  void LookAt(const Vec3& worldPoint, const Vec3& up = kUp);
+  Mat4 LocalToWorldMatrix() const;
+
+  // Components.
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  // This object first, then its descendants depth first.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // This object first, then its ancestors.
+  template <class T>
+  T* GetComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+ private:
+  friend class World;
+  friend class Scene;
+  SceneObject(World& world, std::string name);
+
+  Component* Attach(std::unique_ptr<Component> component);
+  template <class F>
+  void VisitSubtree(bool includeInactive, F&& f) const;
+  bool ComputeActiveInHierarchy() const;
+
+  World* world_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool constructing_ = false;
+  bool destroyPending_ = false;
+  SceneObject* parent_ = nullptr;
+  std::vector<SceneObject*> children_;
+  Scene* scene_ = nullptr;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_ = Identity();
+  Vec3 localScale_{1.0f};
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T, class... Args>
+T* SceneObject::AddComponent(Args&&... args) {
+  auto component = std::make_unique<T>(std::forward<Args>(args)...);
+  T* raw = component.get();
+  Attach(std::move(component));
+  return raw;
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponents() const {
+  std::vector<T*> out;
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  return out;
+}
+
+template <class F>
+void SceneObject::VisitSubtree(bool includeInactive, F&& f) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  f(*this);
+  for (SceneObject* child : children_)
+    child->VisitSubtree(includeInactive, f);
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+  T* found = nullptr;
+  VisitSubtree(includeInactive, [&](const SceneObject& o) {
+    if (found == nullptr) found = o.GetComponent<T>();
+  });
+  return found;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  VisitSubtree(includeInactive, [&](const SceneObject& o) {
+    for (T* t : o.GetComponents<T>())
+      out.push_back(t);
+  });
+  return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+  for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
+    if (T* t = o->GetComponent<T>()) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace engine
+
+#include "platform/component.h"

@@ -1,0 +1,679 @@
+#include "platform/world.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace engine {
+namespace {
+
+World* g_current = nullptr;
+
+template <class F>
+void Protect(const Component& c, const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& ex) {
+    Log::Error(c.TypeName() + "." + what + " on " + c.Owner().Name() + " failed: " + ex.what());
+  } catch (...) {
+    Log::Error(c.TypeName() + "." + what + " on " + c.Owner().Name() + " failed");
+  }
+}
+
+}  // namespace
+
+struct World::RoutineState {
+  int id;
+  TimedRoutine::Handle handle;
+  Ref<Component> owner;
+  Component* ownerRaw;
+  bool dead = false;
+  bool running = false;
+};
+
+struct World::Delayed {
+  int id;
+  int ownerId;  // 0: no owner
+  double at;
+  std::function<void()> fn;
+  bool dead = false;
+};
+
+World::World() {
+  if (g_current != nullptr) Log::Warning("a second World was created; it becomes the current one");
+  g_current = this;
+  scenes_.push_back(std::unique_ptr<Scene>(new Scene("DontDestroyOnLoad")));
+  persistent_ = scenes_.back().get();
+  persistent_->persistent_ = true;
+  activeScene_ = &CreateScene("Main");
+}
+
+World::~World() {
+  tearingDown_ = true;
+  for (auto& scene : scenes_) {
+    const std::vector<SceneObject*> roots = scene->roots_;
+    for (SceneObject* root : roots) {
+      if (Object::IsAlive(root->InstanceId())) DestroyNow(*root);
+    }
+  }
+  objects_.clear();
+  for (auto& r : routines_) {
+    if (r->handle) r->handle.destroy();
+  }
+  routines_.clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+World* World::Current() {
+  return g_current;
+}
+
+World& World::Get() {
+  if (g_current == nullptr) throw std::logic_error("no current World");
+  return *g_current;
+}
+
+void World::SetTimeScale(float scale) {
+  if (!(scale >= 0.0f)) {
+    Log::Error("time scale must be zero or more");
+    return;
+  }
+  timeScale_ = scale;
+}
+
+void World::SetFixedDeltaTime(float step) {
+  if (!(step > 0.0f)) {
+    Log::Error("the fixed step must be above zero");
+    return;
+  }
+  fixedDeltaTime_ = step;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes and objects
+
+Scene& World::CreateScene(std::string name) {
+  scenes_.push_back(std::unique_ptr<Scene>(new Scene(std::move(name))));
+  return *scenes_.back();
+}
+
+Scene* World::FindScene(std::string_view name) const {
+  for (const auto& s : scenes_) {
+    if (s->name_ == name && !s->persistent_) return s.get();
+  }
+  return nullptr;
+}
+
+void World::SetActiveScene(Scene* scene) {
+  if (scene != nullptr && !scene->persistent_) activeScene_ = scene;
+}
+
+void World::UnloadScene(Scene& scene) {
+  if (scene.persistent_) return;
+  const std::vector<SceneObject*> roots = scene.roots_;
+  for (SceneObject* root : roots)
+    DestroyNow(*root);
+  if (activeScene_ == &scene) activeScene_ = nullptr;
+  std::erase_if(scenes_, [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
+  if (activeScene_ == nullptr) {
+    for (auto& s : scenes_) {
+      if (!s->persistent_) activeScene_ = s.get();
+    }
+    if (activeScene_ == nullptr) activeScene_ = &CreateScene("Main");
+  }
+}
+
+SceneObject* World::NewObject(std::string name) {
+  auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
+  SceneObject* o = owned.get();
+  objects_.emplace(o, std::move(owned));
+  return o;
+}
+
+void World::AddRoot(SceneObject& object) {
+  object.parent_ = nullptr;
+  if (object.scene_ == nullptr) object.scene_ = activeScene_;
+  object.scene_->roots_.push_back(&object);
+}
+
+void World::DetachFromParent(SceneObject& object) {
+  auto& list = object.parent_ != nullptr ? object.parent_->children_ : object.scene_->roots_;
+  const auto it = std::find(list.begin(), list.end(), &object);
+  if (it != list.end()) list.erase(it);
+  object.parent_ = nullptr;
+}
+
+SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
+  SceneObject* o = NewObject(std::move(name));
+  if (parent != nullptr) {
+    o->parent_ = parent;
+    o->scene_ = parent->scene_;
+    parent->children_.push_back(o);
+  } else {
+    AddRoot(*o);
+  }
+  RefreshActive(*o);
+  return o;
+}
+
+SceneObject* World::CreateObjectIn(Scene& scene, std::string name) {
+  SceneObject* o = NewObject(std::move(name));
+  o->scene_ = &scene;
+  scene.roots_.push_back(o);
+  RefreshActive(*o);
+  return o;
+}
+
+void World::MarkPersistent(SceneObject* object) {
+  if (object == nullptr) return;
+  SceneObject* root = object->Root();
+  if (root->scene_ == persistent_) return;
+  DetachFromParent(*root);
+  root->VisitSubtree(
+      true, [this](const SceneObject& o) { const_cast<SceneObject&>(o).scene_ = persistent_; });
+  persistent_->roots_.push_back(root);
+  RefreshActive(*root);
+}
+
+void World::ForEachRoot(const std::function<void(SceneObject&)>& f) const {
+  for (const auto& scene : scenes_) {
+    if (!scene->activated_) continue;
+    const std::vector<SceneObject*> roots = scene->roots_;
+    for (SceneObject* root : roots) {
+      if (Object::IsAlive(root->InstanceId())) f(*root);
+    }
+  }
+}
+
+SceneObject* World::FindObjectByName(std::string_view name) const {
+  SceneObject* found = nullptr;
+  ForEachRoot([&](SceneObject& root) {
+    root.VisitSubtree(false, [&](const SceneObject& o) {
+      if (found == nullptr && o.name_ == name) found = const_cast<SceneObject*>(&o);
+    });
+  });
+  return found;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+  SceneObject* found = nullptr;
+  ForEachRoot([&](SceneObject& root) {
+    root.VisitSubtree(false, [&](const SceneObject& o) {
+      if (found == nullptr && o.tag_ == tag) found = const_cast<SceneObject*>(&o);
+    });
+  });
+  return found;
+}
+
+std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  ForEachRoot([&](SceneObject& root) {
+    root.VisitSubtree(false, [&](const SceneObject& o) {
+      if (o.tag_ == tag) out.push_back(const_cast<SceneObject*>(&o));
+    });
+  });
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation
+
+void World::RefreshActive(SceneObject& object) {
+  const bool want = object.ComputeActiveInHierarchy();
+  if (want == object.activeInHierarchy_) return;
+  if (want) {
+    Activate(object);
+  } else {
+    Deactivate(object);
+  }
+}
+
+void World::Activate(SceneObject& object) {
+  object.activeInHierarchy_ = true;
+  const Ref<SceneObject> self(&object);
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (c->destroyPending_) continue;
+    if (!c->created_) {
+      c->created_ = true;
+      Protect(*c, "PreCreate", [c] { c->PreCreate(); });
+      Protect(*c, "OnCreate", [c] { c->OnCreate(); });
+    }
+    if (!self || !object.activeInHierarchy_) return;
+    if (c->enabled_ && !c->live_) OnComponentBecameLive(*c);
+    if (!self || !object.activeInHierarchy_) return;
+  }
+  std::vector<Ref<SceneObject>> children(object.children_.begin(), object.children_.end());
+  for (const auto& child : children) {
+    if (!self || !object.activeInHierarchy_) return;
+    if (SceneObject* c = child.Get(); c != nullptr && c->parent_ == &object) RefreshActive(*c);
+  }
+}
+
+void World::Deactivate(SceneObject& object) {
+  object.activeInHierarchy_ = false;
+  const Ref<SceneObject> self(&object);
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (c->live_) OnComponentStoppedLive(*c);
+    if (!self) return;
+  }
+  for (auto& c : object.components_) {
+    if (c->routineCount_ > 0) StopRoutinesOf(*c);
+  }
+  std::vector<Ref<SceneObject>> children(object.children_.begin(), object.children_.end());
+  for (const auto& child : children) {
+    if (SceneObject* c = child.Get(); c != nullptr && c->parent_ == &object) RefreshActive(*c);
+  }
+}
+
+void World::OnComponentBecameLive(Component& c) {
+  c.live_ = true;
+  c.liveIndex_ = static_cast<int>(live_.size());
+  live_.push_back(&c);
+  if (!c.firstFrameDone_ && !c.firstFramePending_) {
+    c.firstFramePending_ = true;
+    firstFrame_.emplace_back(&c);
+  }
+  for (auto& s : c.subscriptions_)
+    s.subscribe();
+  Protect(c, "OnActivate", [&c] { c.OnActivate(); });
+}
+
+void World::OnComponentStoppedLive(Component& c) {
+  c.live_ = false;
+  if (c.liveIndex_ >= 0) {
+    live_[c.liveIndex_] = nullptr;
+    c.liveIndex_ = -1;
+    ++liveHoles_;
+  }
+  Protect(c, "OnDeactivate", [&c] { c.OnDeactivate(); });
+  for (auto& s : c.subscriptions_)
+    s.unsubscribe();
+}
+
+void World::CompactLive() {
+  if (iterating_ > 0 || liveHoles_ == 0) return;
+  std::size_t out = 0;
+  for (Component* c : live_) {
+    if (c == nullptr) continue;
+    c->liveIndex_ = static_cast<int>(out);
+    live_[out++] = c;
+  }
+  live_.resize(out);
+  liveHoles_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void World::Destroy(SceneObject* object, float delay) {
+  if (object == nullptr || !Object::IsAlive(object->InstanceId()) || object->destroyPending_) {
+    return;
+  }
+  if (delay > 0.0f) {
+    pendingDestroys_.push_back({Ref<SceneObject>(object), time_ + delay});
+    return;
+  }
+  object->destroyPending_ = true;
+  pendingDestroys_.push_back({Ref<SceneObject>(object), -1.0});
+}
+
+void World::Destroy(Component* component) {
+  if (component == nullptr || component->destroyPending_) return;
+  component->destroyPending_ = true;
+  pendingComponentDestroys_.emplace_back(component);
+}
+
+void World::DestroyNow(SceneObject& object) {
+  const Ref<SceneObject> self(&object);
+  object.destroyPending_ = true;
+  RefreshActive(object);
+  if (!self) return;
+  // Everything below goes too; collect it before callbacks can change the tree.
+  std::vector<Ref<SceneObject>> subtree;
+  object.VisitSubtree(true, [&](const SceneObject& o) {
+    const_cast<SceneObject&>(o).destroyPending_ = true;
+    subtree.emplace_back(const_cast<SceneObject*>(&o));
+  });
+  for (const auto& ref : subtree) {
+    SceneObject* o = ref.Get();
+    if (o == nullptr) continue;
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->routineCount_ > 0) StopRoutinesOf(*c);
+      if (c->created_) Protect(*c, "OnDestroyed", [c] { c->OnDestroyed(); });
+    }
+  }
+  if (!self) return;
+  DetachFromParent(object);
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    if (SceneObject* o = it->Get()) {
+      o->parent_ = nullptr;
+      o->children_.clear();
+      objects_.erase(o);
+    }
+  }
+}
+
+void World::ProcessDestroys() {
+  for (int guard = 0; guard < 64; ++guard) {
+    bool any = false;
+    std::vector<Ref<Component>> components;
+    components.swap(pendingComponentDestroys_);
+    for (const auto& ref : components) {
+      Component* c = ref.Get();
+      if (c == nullptr) continue;
+      any = true;
+      if (c->live_) OnComponentStoppedLive(*c);
+      if (c->routineCount_ > 0) StopRoutinesOf(*c);
+      if (c->created_) Protect(*c, "OnDestroyed", [c] { c->OnDestroyed(); });
+      if (SceneObject* owner = c->owner_;
+          owner != nullptr && Object::IsAlive(owner->InstanceId())) {
+        std::erase_if(owner->components_,
+                      [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      }
+    }
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (auto& p : pendingDestroys_) {
+      if (!p.object) continue;
+      (p.at < 0.0 || time_ + 1e-9 >= p.at ? due : later).push_back(p);
+    }
+    pendingDestroys_.swap(later);
+    for (auto& p : due) {
+      if (SceneObject* o = p.object.Get()) {
+        any = true;
+        DestroyNow(*o);
+      }
+    }
+    if (!any) return;
+  }
+  Log::Error("destroy callbacks keep destroying objects; the rest waits for the next frame");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hooks and guarded calls
+
+int World::AddHook(FramePhase phase, std::function<void()> hook) {
+  hooks_.push_back(Hook{nextHookId_, phase, std::move(hook)});
+  return nextHookId_++;
+}
+
+void World::RemoveHook(int id) {
+  std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+void World::RunHooks(FramePhase phase) {
+  for (std::size_t i = 0; i < hooks_.size(); ++i) {
+    if (hooks_[i].phase != phase) continue;
+    const std::function<void()> fn = hooks_[i].fn;
+    Guarded("frame hook", fn);
+  }
+}
+
+void World::Guarded(const char* what, const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& ex) {
+    Log::Error(std::string(what) + " failed: " + ex.what());
+  } catch (...) {
+    Log::Error(std::string(what) + " failed");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+template <class F>
+void World::ForEachLive(F&& f) {
+  ++iterating_;
+  const std::size_t n = live_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = live_[i];
+    if (c == nullptr || !c->firstFrameDone_) continue;
+    f(*c);
+  }
+  --iterating_;
+  CompactLive();
+}
+
+void World::RunFirstFrames() {
+  std::vector<Ref<Component>> pending;
+  pending.swap(firstFrame_);
+  for (const auto& ref : pending) {
+    Component* c = ref.Get();
+    if (c == nullptr) continue;
+    c->firstFramePending_ = false;
+    if (!c->live_ || c->firstFrameDone_) continue;
+    c->firstFrameDone_ = true;
+    Protect(*c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
+  }
+}
+
+void World::RunFixedSteps() {
+  accumulator_ += deltaTime_;
+  int steps = 0;
+  while (accumulator_ + 1e-9 >= fixedDeltaTime_) {
+    if (steps == maxFixedSteps_) {
+      accumulator_ = 0.0;  // a long frame drops the time it cannot catch up on
+      break;
+    }
+    accumulator_ -= fixedDeltaTime_;
+    ++steps;
+    inFixedStep_ = true;
+    fixedTime_ += fixedDeltaTime_;
+    ForEachLive([](Component& c) { Protect(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); }); });
+    RunHooks(FramePhase::PhysicsStep);
+    RunHooks(FramePhase::AfterPhysics);
+    inFixedStep_ = false;
+  }
+}
+
+void World::Frame(float dt) {
+  if (!(dt >= 0.0f)) dt = 0.0f;
+  ++frameCount_;
+  unscaledDeltaTime_ = dt;
+  unscaledTime_ += dt;
+  deltaTime_ = dt * timeScale_;
+  time_ += deltaTime_;
+
+  ProcessLoads();
+  RunHooks(FramePhase::BeginFrame);
+  RunFirstFrames();
+  RunFixedSteps();
+  ForEachLive([](Component& c) { Protect(c, "OnUpdate", [&c] { c.OnUpdate(); }); });
+  ResumeRoutines(false);
+  RunHooks(FramePhase::Routines);
+  RunDelayed();
+  RunHooks(FramePhase::Tweens);
+  ForEachLive([](Component& c) { Protect(c, "OnLateUpdate", [&c] { c.OnLateUpdate(); }); });
+  RunHooks(FramePhase::AfterLateUpdate);
+  inEndOfFramePhase_ = true;
+  ResumeRoutines(true);
+  RunHooks(FramePhase::EndOfFrame);
+  inEndOfFramePhase_ = false;
+  ProcessDestroys();
+  SweepRoutines();
+  CompactLive();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+RoutineHandle World::StartRoutine(Component& owner, TimedRoutine routine) {
+  TimedRoutine::Handle h = routine.Release();
+  if (!h) return {};
+  if (owner.owner_ == nullptr || !owner.owner_->activeInHierarchy_ || owner.destroyPending_) {
+    Log::Error("cannot start a routine of " + owner.TypeName() + " on inactive object " +
+               (owner.owner_ != nullptr ? owner.owner_->name_ : std::string("(none)")));
+    h.destroy();
+    return {};
+  }
+  auto state = std::make_unique<RoutineState>();
+  state->id = nextRoutineId_++;
+  state->handle = h;
+  state->owner = Ref<Component>(&owner);
+  state->ownerRaw = &owner;
+  ++owner.routineCount_;
+  RoutineState* raw = state.get();
+  routines_.push_back(std::move(state));
+  const int id = raw->id;
+  Resume(*raw);
+  return RoutineHandle{id};
+}
+
+void World::Resume(RoutineState& r) {
+  r.running = true;
+  ++resumingDepth_;
+  r.handle.resume();
+  --resumingDepth_;
+  r.running = false;
+  auto& promise = r.handle.promise();
+  if (promise.error) {
+    try {
+      std::rethrow_exception(promise.error);
+    } catch (const std::exception& ex) {
+      Log::Error("routine of " + r.ownerRaw->TypeName() + " ended by an error: " + ex.what());
+    } catch (...) {
+      Log::Error("routine of " + r.ownerRaw->TypeName() + " ended by an error");
+    }
+    promise.error = nullptr;
+    r.handle.destroy();
+    r.handle = {};
+  }
+  if (!r.dead && (!r.handle || r.handle.done())) {
+    r.dead = true;
+    if (r.owner) --r.ownerRaw->routineCount_;
+  }
+}
+
+bool World::WaitSatisfied(RoutineState& r, bool endOfFrame) {
+  using routine_detail::WaitKind;
+  auto& w = r.handle.promise().wait;
+  if (endOfFrame != (w.kind == WaitKind::EndOfFrame)) return false;
+  switch (w.kind) {
+    case WaitKind::None:
+      return frameCount_ > w.frame;
+    case WaitKind::Seconds:
+      return frameCount_ > w.frame && time_ + 1e-7 >= w.until;
+    case WaitKind::RealSeconds:
+      return frameCount_ > w.frame && unscaledTime_ + 1e-7 >= w.until;
+    case WaitKind::Frames:
+      return frameCount_ >= w.frame;
+    case WaitKind::EndOfFrame:
+      return frameCount_ >= w.frame;
+    case WaitKind::Until: {
+      if (frameCount_ <= w.frame) return false;
+      bool ok = false;
+      try {
+        ok = w.condition ? w.condition() : true;
+      } catch (const std::exception& ex) {
+        Log::Error("routine wait of " + r.ownerRaw->TypeName() + " failed: " + ex.what());
+        r.dead = true;
+        --r.ownerRaw->routineCount_;
+      }
+      return ok && !r.dead;
+    }
+  }
+  return false;
+}
+
+void World::ResumeRoutines(bool endOfFrame) {
+  const std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineState* r = routines_[i].get();
+    if (r->dead || r->running || !r->handle) continue;
+    if (!r->owner) {
+      r->dead = true;
+      continue;
+    }
+    if (WaitSatisfied(*r, endOfFrame)) Resume(*r);
+  }
+  SweepRoutines();
+}
+
+void World::SweepRoutines() {
+  if (resumingDepth_ > 0) return;
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) {
+    if (!r->dead || r->running) return false;
+    if (r->handle) r->handle.destroy();
+    return true;
+  });
+}
+
+void World::StopRoutine(RoutineHandle handle) {
+  if (!handle) return;
+  for (auto& r : routines_) {
+    if (r->id != handle.id) continue;
+    if (!r->dead) {
+      r->dead = true;
+      if (r->owner) --r->ownerRaw->routineCount_;
+    }
+    return;
+  }
+}
+
+void World::StopRoutinesOf(Component& owner) {
+  for (auto& r : routines_) {
+    if (r->dead || r->ownerRaw != &owner || !r->owner) continue;
+    r->dead = true;
+    --owner.routineCount_;
+  }
+}
+
+bool World::IsRoutineRunning(RoutineHandle handle) const {
+  if (!handle) return false;
+  for (const auto& r : routines_) {
+    if (r->id == handle.id) return !r->dead;
+  }
+  return false;
+}
+
+std::size_t World::RoutineCount() const {
+  std::size_t n = 0;
+  for (const auto& r : routines_)
+    n += r->dead ? 0 : 1;
+  return n;
+}
+
+bool IsRoutineRunning(RoutineHandle handle) {
+  World* w = World::Current();
+  return w != nullptr && w->IsRoutineRunning(handle);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delayed callbacks
+
+int World::CallDelayed(const Object* owner, float realSeconds, std::function<void()> f) {
+  auto d = std::make_unique<Delayed>();
+  d->id = nextDelayedId_++;
+  d->ownerId = owner != nullptr ? owner->InstanceId() : 0;
+  d->at = unscaledTime_ + std::max(0.0f, realSeconds);
+  d->fn = std::move(f);
+  delayed_.push_back(std::move(d));
+  return delayed_.back()->id;
+}
+
+void World::CancelDelayed(int id) {
+  for (auto& d : delayed_) {
+    if (d->id == id) d->dead = true;
+  }
+}
+
+void World::RunDelayed() {
+  const std::size_t n = delayed_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Delayed* d = delayed_[i].get();
+    if (d->dead || unscaledTime_ + 1e-7 < d->at) continue;
+    d->dead = true;
+    if (d->ownerId != 0 && !Object::IsAlive(d->ownerId)) continue;
+    const std::function<void()> fn = std::move(d->fn);
+    Guarded("delayed callback", fn);
+  }
+  std::erase_if(delayed_, [](const std::unique_ptr<Delayed>& d) { return d->dead; });
+}
+
+}  // namespace engine
