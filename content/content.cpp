@@ -1,7 +1,13 @@
 #include "content/content.h"
 
+#include "content/game_scene.h"
+#include "content/level_flow.h"
+
 namespace content {
 
-void RegisterAll() {}
+void RegisterAll() {
+  RegisterGameScene();
+  RegisterUiScene();
+}
 
 }  // namespace content

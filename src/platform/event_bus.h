@@ -52,7 +52,8 @@ class EventBus {
     Compact(s);
   }
 
-  static void Publish(const T& event) {
+  // Takes its own copy: a nested raise may overwrite the caller's record meanwhile.
+  static void Publish(const T event) {
     auto& s = State();
     int& depth = bus_detail::Depth();
     if (depth >= bus_detail::kMaxDepth) {

@@ -1,0 +1,146 @@
+// The platform core's hot paths: event raises, the frame loop, template copies.
+// The replaced global allocator below pairs malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "flow/game_events.h"
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+// The work every handler does: compare the name and count a match.
+struct CountingListener : engine::IEventListener<MMGameEvent> {
+  int hits = 0;
+  void OnMMEvent(MMGameEvent e) override {
+    if (e.EventName == "SectionCompleted") ++hits;
+  }
+};
+
+void BM_RaiseTo100Listeners(benchmark::State& state) {
+  std::vector<CountingListener> listeners(100);
+  for (auto& l : listeners)
+    engine::EventBus<MMGameEvent>::Subscribe(&l);
+  MMGameEvent::Trigger("SectionCompleted", "Player");  // interns the texts once
+  const long long before = g_allocations.load();
+  for (auto _ : state)
+    MMGameEvent::Trigger("SectionCompleted");
+  state.counters["allocs_per_raise"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  for (auto& l : listeners)
+    engine::EventBus<MMGameEvent>::Unsubscribe(&l);
+  benchmark::DoNotOptimize(listeners[0].hits);
+}
+BENCHMARK(BM_RaiseTo100Listeners);
+
+// The baseline: a plain loop over 100 std::function calls doing the same work.
+void BM_PlainLoopOf100Functions(benchmark::State& state) {
+  std::vector<int> hits(100, 0);
+  std::vector<std::function<void(const MMGameEvent&)>> calls;
+  for (int i = 0; i < 100; ++i) {
+    calls.emplace_back([&hits, i](const MMGameEvent& e) {
+      if (e.EventName == "SectionCompleted") ++hits[i];
+    });
+  }
+  const MMGameEvent event("SectionCompleted", "Player", engine::Vec3(0.0f));
+  for (auto _ : state) {
+    for (auto& f : calls)
+      f(event);
+  }
+  benchmark::DoNotOptimize(hits[0]);
+}
+BENCHMARK(BM_PlainLoopOf100Functions);
+
+struct Ticker : engine::ScriptComponent {
+  int ticks = 0;
+  void OnUpdate() override { ++ticks; }
+};
+
+void BM_FrameOf10000Components(benchmark::State& state) {
+  engine::Log::SetEnabled(false);
+  engine::World world;
+  std::vector<Ticker*> tickers;
+  for (int i = 0; i < 10000; ++i) {
+    tickers.push_back(world.CreateObject("o")->AddComponent<Ticker>());
+  }
+  world.Frame(1.0f / 60.0f);
+  for (auto _ : state)
+    world.Frame(1.0f / 60.0f);
+  state.counters["ns_per_component"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 10000.0,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  benchmark::DoNotOptimize(tickers[0]->ticks);
+  engine::Log::SetEnabled(true);
+}
+BENCHMARK(BM_FrameOf10000Components)->Unit(benchmark::kMicrosecond);
+
+// Baseline for the loop overhead: the same virtual calls without the frame around them.
+void BM_BareVirtualCalls10000(benchmark::State& state) {
+  engine::World world;
+  std::vector<engine::Component*> tickers;
+  for (int i = 0; i < 10000; ++i) {
+    tickers.push_back(world.CreateObject("o")->AddComponent<Ticker>());
+  }
+  for (auto _ : state) {
+    for (engine::Component* c : tickers)
+      c->OnUpdate();
+  }
+  benchmark::DoNotOptimize(tickers[0]);
+}
+BENCHMARK(BM_BareVirtualCalls10000)->Unit(benchmark::kMicrosecond);
+
+void BM_Instantiate20ObjectTemplate(benchmark::State& state) {
+  engine::World world;
+  const engine::TemplatePtr t = engine::MakeTemplate("Section", [](engine::SceneObject& root) {
+    engine::World& w = engine::World::Get();
+    engine::SceneObject* parent = &root;
+    for (int i = 0; i < 19; ++i) {
+      engine::SceneObject* o = w.CreateObject("part" + std::to_string(i), i % 4 ? parent : &root);
+      o->SetLocalPosition({0, 0, static_cast<float>(i)});
+      o->AddComponent<Ticker>();
+      parent = o;
+    }
+  });
+  std::vector<engine::SceneObject*> copies;
+  for (auto _ : state) {
+    copies.push_back(engine::Instantiate(t));
+    if (copies.size() == 256) {
+      state.PauseTiming();
+      for (auto* c : copies)
+        world.Destroy(c);
+      world.Frame(0.0f);
+      copies.clear();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_Instantiate20ObjectTemplate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

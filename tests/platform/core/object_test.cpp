@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "platform/world.h"
+#include "support/test_world.h"
+
+using namespace engine;
+
+namespace {
+
+struct Marker : ScriptComponent {
+  int value = 0;
+};
+struct OtherMarker : ScriptComponent {};
+
+void ExpectNear(const Vec3& a, const Vec3& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4f);
+  EXPECT_NEAR(a.y, b.y, 1e-4f);
+  EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+}  // namespace
+
+TEST(SceneObject, HierarchyAndActiveFlags) {
+  TestWorld w;
+  SceneObject* root = w->CreateObject("root");
+  SceneObject* a = w->CreateObject("a", root);
+  SceneObject* b = w->CreateObject("b", root);
+  SceneObject* leaf = w->CreateObject("leaf", a);
+
+  EXPECT_EQ(root->ChildCount(), 2u);
+  EXPECT_EQ(root->Child(1), b);
+  EXPECT_EQ(root->Child(5), nullptr);
+  EXPECT_EQ(b->SiblingIndex(), 1);
+  b->SetSiblingIndex(0);
+  EXPECT_EQ(root->Child(0), b);
+  EXPECT_EQ(leaf->Root(), root);
+  EXPECT_EQ(root->Find("a/leaf"), leaf);
+  EXPECT_EQ(root->Find("a/none"), nullptr);
+
+  root->SetActive(false);
+  EXPECT_TRUE(leaf->ActiveSelf());
+  EXPECT_FALSE(leaf->ActiveInHierarchy());
+  root->SetActive(true);
+  EXPECT_TRUE(leaf->ActiveInHierarchy());
+
+  // Parenting under an inactive object deactivates; a cycle is refused.
+  a->SetActive(false);
+  b->SetParent(a);
+  EXPECT_FALSE(b->ActiveInHierarchy());
+  root->SetParent(leaf);
+  EXPECT_EQ(root->Parent(), nullptr);
+}
+
+TEST(SceneObject, TransformKeepsOrDropsWorldPlacement) {
+  TestWorld w;
+  SceneObject* parent = w->CreateObject("parent");
+  parent->SetPosition({10, 0, 0});
+  parent->SetRotation(Euler(0, 90, 0));
+  parent->SetLocalScale({2, 2, 2});
+  SceneObject* child = w->CreateObject("child");
+  child->SetPosition({10, 0, 4});
+
+  child->SetParent(parent, true);
+  ExpectNear(child->Position(), {10, 0, 4});
+  ExpectNear(child->LocalPosition(), {-2, 0, 0});
+  ExpectNear(child->LossyScale(), {1, 1, 1});
+
+  SceneObject* other = w->CreateObject("other");
+  other->SetLocalPosition({0, 0, 1});
+  other->SetParent(parent, false);
+  ExpectNear(other->LocalPosition(), {0, 0, 1});
+  ExpectNear(other->Position(), {12, 0, 0});
+  ExpectNear(parent->InverseTransformPoint(other->Position()), {0, 0, 1});
+  ExpectNear(other->Forward(), {1, 0, 0});
+}
+
+TEST(SceneObject, ComponentLookups) {
+  TestWorld w;
+  SceneObject* root = w->CreateObject("root");
+  SceneObject* child = w->CreateObject("child", root);
+  SceneObject* hidden = w->CreateObject("hidden", root);
+  auto* onRoot = root->AddComponent<OtherMarker>();
+  auto* onChild = child->AddComponent<Marker>();
+  auto* onHidden = hidden->AddComponent<Marker>();
+  hidden->SetActive(false);
+
+  EXPECT_EQ(root->GetComponent<Marker>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<Marker>(), onChild);
+  EXPECT_EQ(root->GetComponentsInChildren<Marker>().size(), 1u);
+  EXPECT_EQ(root->GetComponentsInChildren<Marker>(true).size(), 2u);
+  EXPECT_EQ(hidden->GetComponentInParent<OtherMarker>(), onRoot);
+  EXPECT_EQ(onHidden->GetComponent<Marker>(), onHidden);
+  EXPECT_EQ(w->FindObjectsOfType<Marker>().size(), 1u);
+  EXPECT_EQ(w->FindObjectsOfType<Marker>(true).size(), 2u);
+  EXPECT_EQ(w->FindObjectByName("hidden"), nullptr);
+  child->SetTag("Player");
+  EXPECT_EQ(w->FindWithTag("Player"), child);
+}
+
+TEST(Ref, ReadsEmptyOnceTargetIsDestroyed) {
+  TestWorld w;
+  SceneObject* o = w->CreateObject("o");
+  auto* m = o->AddComponent<Marker>();
+  Ref<SceneObject> ref(o);
+  Ref<Marker> mref(m);
+  const int id = o->InstanceId();
+
+  w->Destroy(o);
+  EXPECT_TRUE(ref);  // readable until the end of the frame
+  EXPECT_TRUE(o->IsDestroyPending());
+  w.Step();
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(mref);
+  EXPECT_THROW(mref->value = 1, MissingReference);
+  EXPECT_FALSE(Object::IsAlive(id));
+  // Ids are never reused.
+  SceneObject* next = w->CreateObject("next");
+  EXPECT_GT(next->InstanceId(), id);
+  EXPECT_FALSE(ref);
+}
+
+TEST(Ref, ChildrenGoWithTheirParentAndSecondDestroyIsHarmless) {
+  TestWorld w;
+  SceneObject* root = w->CreateObject("root");
+  Ref<SceneObject> child(w->CreateObject("child", root));
+  w->Destroy(root);
+  w->Destroy(root);
+  w.Step();
+  EXPECT_FALSE(child);
+  EXPECT_EQ(w->ObjectCount(), 0u);
+}
+
+TEST(Ref, DelayedDestroyWaitsForGameTime) {
+  TestWorld w(0.1f);
+  Ref<SceneObject> o(w->CreateObject("o"));
+  w->Destroy(o.Get(), 0.25f);
+  w.Step(2);
+  EXPECT_TRUE(o);
+  w.Step(1);
+  EXPECT_FALSE(o);
+}
