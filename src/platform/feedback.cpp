@@ -58,7 +58,7 @@ void FeedbackPlayer::Stop() {
 
 bool FeedbackPlayer::IsPlaying() const {
   World* world = World::Current();
-  return world != nullptr && playingUntil_ >= 0.0 && world->Time() < playingUntil_;
+  return world != nullptr && playingUntil_ >= 0.0 && world->Time() + 1e-5 < playingUntil_;
 }
 
 void FeedbackPlayer::SetRecording(bool on) {

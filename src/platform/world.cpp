@@ -380,7 +380,7 @@ void World::ProcessDestroys() {
     std::vector<PendingDestroy> later;
     for (auto& p : pendingDestroys_) {
       if (!p.object) continue;
-      (p.at < 0.0 || time_ + 1e-9 >= p.at ? due : later).push_back(p);
+      (p.at < 0.0 || time_ + 1e-5 >= p.at ? due : later).push_back(p);
     }
     pendingDestroys_.swap(later);
     for (auto& p : due) {
@@ -558,9 +558,9 @@ bool World::WaitSatisfied(RoutineState& r, bool endOfFrame) {
     case WaitKind::None:
       return frameCount_ > w.frame;
     case WaitKind::Seconds:
-      return frameCount_ > w.frame && time_ + 1e-7 >= w.until;
+      return frameCount_ > w.frame && time_ + 1e-5 >= w.until;
     case WaitKind::RealSeconds:
-      return frameCount_ > w.frame && unscaledTime_ + 1e-7 >= w.until;
+      return frameCount_ > w.frame && unscaledTime_ + 1e-5 >= w.until;
     case WaitKind::Frames:
       return frameCount_ >= w.frame;
     case WaitKind::EndOfFrame:
@@ -667,7 +667,7 @@ void World::RunDelayed() {
   const std::size_t n = delayed_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Delayed* d = delayed_[i].get();
-    if (d->dead || unscaledTime_ + 1e-7 < d->at) continue;
+    if (d->dead || unscaledTime_ + 1e-5 < d->at) continue;
     d->dead = true;
     if (d->ownerId != 0 && !Object::IsAlive(d->ownerId)) continue;
     const std::function<void()> fn = std::move(d->fn);
