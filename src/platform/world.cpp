@@ -63,6 +63,8 @@ World::~World() {
     if (r->handle) r->handle.destroy();
   }
   routines_.clear();
+  delayed_.clear();
+  states_.clear();
   if (g_current == this) g_current = nullptr;
 }
 
@@ -398,20 +400,33 @@ void World::ProcessDestroys() {
 // Hooks and guarded calls
 
 int World::AddHook(FramePhase phase, std::function<void()> hook) {
-  hooks_.push_back(Hook{nextHookId_, phase, std::move(hook)});
+  hooks_.push_back(std::make_unique<Hook>(Hook{nextHookId_, phase, std::move(hook)}));
   return nextHookId_++;
 }
 
 void World::RemoveHook(int id) {
-  std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+  for (auto& h : hooks_) {
+    if (h->id == id) h->removed = true;
+  }
+  if (runningHooks_ == 0) std::erase_if(hooks_, [](const auto& h) { return h->removed; });
 }
 
 void World::RunHooks(FramePhase phase) {
-  for (std::size_t i = 0; i < hooks_.size(); ++i) {
-    if (hooks_[i].phase != phase) continue;
-    const std::function<void()> fn = hooks_[i].fn;
-    Guarded("frame hook", fn);
+  // Hooks removed meanwhile are only marked, so every entry stays put while it runs.
+  ++runningHooks_;
+  const std::size_t n = hooks_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Hook* hook = hooks_[i].get();
+    if (hook->phase != phase || hook->removed) continue;
+    try {
+      hook->fn();
+    } catch (const std::exception& ex) {
+      Log::Error(std::string("frame hook failed: ") + ex.what());
+    } catch (...) {
+      Log::Error("frame hook failed");
+    }
   }
+  if (--runningHooks_ == 0) std::erase_if(hooks_, [](const auto& h) { return h->removed; });
 }
 
 void World::Guarded(const char* what, const std::function<void()>& f) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -104,6 +105,20 @@ class World {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   void ForEachRoot(const std::function<void(SceneObject&)>& f) const;
 
+  // State of a platform facility that belongs to this world, created on first use and
+  // destroyed with the world (after its objects).
+  template <class T>
+  T& State() {
+    auto& slot = states_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+  template <class T>
+  T* FindState() const {
+    const auto it = states_.find(std::type_index(typeid(T)));
+    return it == states_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
   // Frame hooks for platform facilities; run in registration order within a phase.
   int AddHook(FramePhase phase, std::function<void()> hook);
   void RemoveHook(int id);
@@ -136,6 +151,7 @@ class World {
     int id;
     FramePhase phase;
     std::function<void()> fn;
+    bool removed = false;
   };
 
   SceneObject* NewObject(std::string name);
@@ -198,8 +214,10 @@ class World {
   std::vector<std::pair<int, std::function<void(Scene&)>>> sceneLoadedHandlers_;
   int nextSceneHandlerId_ = 1;
 
-  std::vector<Hook> hooks_;
+  std::vector<std::unique_ptr<Hook>> hooks_;
   int nextHookId_ = 1;
+  int runningHooks_ = 0;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
   bool tearingDown_ = false;
 };
 

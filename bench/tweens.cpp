@@ -1,0 +1,80 @@
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/log.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/canvas.h"
+#include "platform/world.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+// Counting replacements of the global allocation functions; malloc and free pair up.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace {
+
+constexpr int kTweens = 10000;
+
+// 10,000 endless tweens (moves, scales, rotations, group fades) advanced by whole frames.
+void BM_TweenUpdate(benchmark::State& state) {
+  engine::World world;
+  for (int i = 0; i < kTweens; ++i) {
+    engine::SceneObject* o = world.CreateObject("T");
+    switch (i % 4) {
+      case 0:
+        engine::ValueTween::Move(*o, engine::Vec3(1, 2, 3), 1.0f)
+            .SetLoops(-1, engine::LoopType::Yoyo);
+        break;
+      case 1:
+        engine::ValueTween::Scale(*o, 2.0f, 0.7f)
+            .SetLoops(-1)
+            .SetEase(engine::TweenEase::InOutSine);
+        break;
+      case 2:
+        engine::ValueTween::LocalRotate(*o, engine::Euler(0, 90, 0), 1.3f).SetLoops(-1);
+        break;
+      default:
+        engine::ValueTween::Fade(*o->AddComponent<engine::CanvasGroup>(), 0.0f, 0.9f)
+            .SetLoops(-1, engine::LoopType::Yoyo);
+        break;
+    }
+  }
+  world.Frame(1.0f / 60.0f);
+  const long before = g_allocations.load();
+  long frames = 0;
+  for (auto _ : state) {
+    world.Frame(1.0f / 60.0f);
+    ++frames;
+  }
+  const long allocations = g_allocations.load() - before;
+  state.counters["tweens"] = static_cast<double>(engine::ValueTween::ActiveCount());
+  state.counters["ns_per_tween"] = benchmark::Counter(
+      static_cast<double>(kTweens) * 1e-9,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["allocs_per_frame"] =
+      frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(BM_TweenUpdate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,55 @@
+#include "platform/ui/canvas.h"
+
+#include "platform/math.h"
+#include "platform/world.h"
+
+namespace engine {
+
+Canvas* Canvas::Of(const SceneObject& object) {
+  return object.GetComponentInParent<Canvas>();
+}
+
+void CanvasGroup::SetAlpha(float alpha) {
+  alpha_ = Clamp01(alpha);
+}
+
+namespace {
+
+// Visits the enabled groups from `object` upwards until one ignores its parents; stops early
+// when `visit` returns false.
+template <class F>
+bool WalkGroups(const SceneObject& object, F&& visit) {
+  for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
+    for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
+      if (!g->Enabled()) continue;
+      if (!visit(*g)) return false;
+      if (g->IgnoreParentGroups()) return true;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+float CanvasGroup::EffectiveAlpha(const SceneObject& object) {
+  float alpha = 1.0f;
+  WalkGroups(object, [&](const CanvasGroup& g) {
+    alpha *= g.Alpha();
+    return true;
+  });
+  return alpha;
+}
+
+bool CanvasGroup::AllowsInteraction(const SceneObject& object) {
+  return WalkGroups(object, [](const CanvasGroup& g) { return g.Interactable(); });
+}
+
+bool CanvasGroup::AllowsRaycasts(const SceneObject& object) {
+  return WalkGroups(object, [](const CanvasGroup& g) { return g.BlocksRaycasts(); });
+}
+
+EventSystem* EventSystem::Current() {
+  return FindObjectOfType<EventSystem>();
+}
+
+}  // namespace engine

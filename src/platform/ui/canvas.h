@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/component.h"
+
+namespace engine {
+
+// The drawing switch of a screen: its component Enabled() flag. A disabled canvas draws
+// nothing and takes no presses.
+class Canvas : public ScriptComponent {
+ public:
+  // The nearest canvas on this object or above it.
+  static Canvas* Of(const SceneObject& object);
+};
+
+// Alpha and input switches of everything under its object. Alpha is not clamped on read
+// sites; it is clamped to [0, 1] when set.
+class CanvasGroup : public ScriptComponent {
+ public:
+  explicit CanvasGroup(float alpha = 1.0f) { SetAlpha(alpha); }
+
+  float Alpha() const { return alpha_; }
+  void SetAlpha(float alpha);
+
+  bool Interactable() const { return interactable_; }
+  void SetInteractable(bool on) { interactable_ = on; }
+  bool BlocksRaycasts() const { return blocksRaycasts_; }
+  void SetBlocksRaycasts(bool on) { blocksRaycasts_ = on; }
+  // A group that ignores its parents' groups stops the walk upwards.
+  bool IgnoreParentGroups() const { return ignoreParentGroups_; }
+  void SetIgnoreParentGroups(bool on) { ignoreParentGroups_ = on; }
+
+  // Product of the alphas of the enabled groups from this object up.
+  static float EffectiveAlpha(const SceneObject& object);
+  // Whether every enabled group from this object up lets controls be used / be hit.
+  static bool AllowsInteraction(const SceneObject& object);
+  static bool AllowsRaycasts(const SceneObject& object);
+
+ private:
+  float alpha_ = 1.0f;
+  bool interactable_ = true;
+  bool blocksRaycasts_ = true;
+  bool ignoreParentGroups_ = false;
+};
+
+// The interface event system of a scene: its navigation switch lets keys and pads move
+// between, submit and cancel controls.
+class EventSystem : public ScriptComponent {
+ public:
+  // The live event system of the loaded scenes, or null.
+  static EventSystem* Current();
+
+  bool SendNavigationEvents() const { return sendNavigationEvents_; }
+  void SetSendNavigationEvents(bool on) { sendNavigationEvents_ = on; }
+
+ private:
+  bool sendNavigationEvents_ = true;
+};
+
+}  // namespace engine

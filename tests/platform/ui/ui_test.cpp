@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
+#include "support/test_world.h"
+
+namespace {
+
+using engine::Button;
+using engine::Canvas;
+using engine::CanvasGroup;
+
+// Screen (canvas, group) / Panel / "PlayButton" (button).
+struct UiScreen {
+  UiScreen() {
+    screen = world->CreateObject("Screen");
+    canvas = screen->AddComponent<Canvas>();
+    group = screen->AddComponent<CanvasGroup>();
+    panel = world->CreateObject("Panel", screen);
+    buttonObject = world->CreateObject("PlayButton", panel);
+    button = buttonObject->AddComponent<Button>();
+    button->OnClick().AddListener([this] { ++clicks; });
+  }
+
+  TestWorld world;
+  engine::SceneObject* screen = nullptr;
+  engine::SceneObject* panel = nullptr;
+  engine::SceneObject* buttonObject = nullptr;
+  Canvas* canvas = nullptr;
+  CanvasGroup* group = nullptr;
+  Button* button = nullptr;
+  int clicks = 0;
+};
+
+class UiTest : public ::testing::Test, public UiScreen {};
+
+TEST(ButtonTest, ClickRespectsEveryBlockingState) {
+  struct Case {
+    const char* name;
+    void (*block)(UiScreen&);
+  };
+  const Case cases[] = {
+      {"usable", [](UiScreen&) {}},
+      {"not interactable", [](UiScreen& t) { t.button->SetInteractable(false); }},
+      {"button disabled", [](UiScreen& t) { t.button->SetEnabled(false); }},
+      {"object inactive", [](UiScreen& t) { t.buttonObject->SetActive(false); }},
+      {"parent inactive", [](UiScreen& t) { t.panel->SetActive(false); }},
+      {"canvas disabled", [](UiScreen& t) { t.canvas->SetEnabled(false); }},
+      {"group not interactable", [](UiScreen& t) { t.group->SetInteractable(false); }},
+      {"group takes no presses", [](UiScreen& t) { t.group->SetBlocksRaycasts(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiScreen ui;
+    c.block(ui);
+    const bool usable = std::string_view(c.name) == "usable";
+    EXPECT_EQ(ui.button->Click(), usable);
+    EXPECT_EQ(Button::PressByName("PlayButton"), usable);
+    EXPECT_EQ(ui.clicks, usable ? 2 : 0);
+  }
+}
+
+TEST_F(UiTest, GroupIgnoringParentsAndZeroAlphaStillClickable) {
+  group->SetInteractable(false);
+  auto* inner = panel->AddComponent<CanvasGroup>();
+  inner->SetIgnoreParentGroups(true);
+  EXPECT_TRUE(button->Click());
+  group->SetInteractable(true);
+  group->SetAlpha(0.0f);
+  EXPECT_TRUE(button->Click());
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UiTest, FindByNamePrefersUsableButton) {
+  auto* other = world->CreateObject("PlayButton");
+  auto* second = other->AddComponent<Button>();
+  button->SetInteractable(false);
+  EXPECT_EQ(Button::FindByName("PlayButton"), second);
+  EXPECT_EQ(Button::FindByName("Missing"), nullptr);
+  EXPECT_FALSE(Button::PressByName("Missing"));
+}
+
+TEST_F(UiTest, EffectiveAlphaAndClamping) {
+  group->SetAlpha(1.5f);
+  EXPECT_FLOAT_EQ(group->Alpha(), 1.0f);
+  group->SetAlpha(0.5f);
+  panel->AddComponent<CanvasGroup>(0.5f);
+  EXPECT_FLOAT_EQ(CanvasGroup::EffectiveAlpha(*buttonObject), 0.25f);
+}
+
+TEST(SliderTest, ClampsRoundsAndNotifiesOnChangeOnly) {
+  TestWorld world;
+  auto* s = world->CreateObject("Slider")->AddComponent<engine::Slider>();
+  std::vector<float> seen;
+  s->AddValueChangedListener([&](float v) { seen.push_back(v); });
+  s->SetMaxValue(10.0f);
+  s->SetValue(12.0f);
+  s->SetValue(10.0f);
+  s->SetWholeNumbers(true);
+  s->SetValue(3.4f);
+  s->SetValueWithoutNotify(5.0f);
+  s->SetMinValue(6.0f);
+  EXPECT_EQ(seen, (std::vector<float>{10.0f, 3.0f, 6.0f}));
+  EXPECT_FLOAT_EQ(s->Value(), 6.0f);
+  EXPECT_FLOAT_EQ(s->NormalizedValue(), 0.0f);
+}
+
+TEST(InputFieldTest, EndEditPassesTextWhenUsable) {
+  TestWorld world;
+  auto* f = world->CreateObject("Name")->AddComponent<engine::InputField>();
+  std::string got;
+  f->AddEndEditListener([&](const std::string& t) { got = t; });
+  f->SetText("Ann");
+  EXPECT_TRUE(f->EndEdit());
+  EXPECT_EQ(got, "Ann");
+  f->SetInteractable(false);
+  f->SetText("Bob");
+  EXPECT_FALSE(f->EndEdit());
+  EXPECT_EQ(got, "Ann");
+}
+
+TEST(JoystickTest, HiddenStickReadsZeroAndAxesClamp) {
+  TestWorld world;
+  auto* j = world->CreateObject("Stick")->AddComponent<engine::OnScreenJoystick>();
+  j->SetDirection({2.0f, -0.5f});
+  EXPECT_FLOAT_EQ(j->Horizontal(), 1.0f);
+  EXPECT_FLOAT_EQ(j->Vertical(), -0.5f);
+  j->SetShown(false);
+  EXPECT_FLOAT_EQ(j->Horizontal(), 0.0f);
+  j->SetDirection({0.3f, 0.3f});
+  EXPECT_FLOAT_EQ(j->Vertical(), 0.0f);
+}
+
+TEST(GraphicsTest, ImageFillClampsAndEventSystemIsFound) {
+  TestWorld world;
+  auto* image = world->CreateObject("Bar")->AddComponent<engine::Image>();
+  image->SetFillAmount(-1.0f);
+  EXPECT_FLOAT_EQ(image->FillAmount(), 0.0f);
+  EXPECT_EQ(engine::EventSystem::Current(), nullptr);
+  auto* es = world->CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+  EXPECT_EQ(engine::EventSystem::Current(), es);
+  es->SetSendNavigationEvents(false);
+  EXPECT_FALSE(engine::EventSystem::Current()->SendNavigationEvents());
+}
+
+}  // namespace
