@@ -1,7 +1,9 @@
 #include "content/game_scene.h"
 
 #include "content/level_flow.h"
-#include "flow/multi_object_pooler.h"
+#include "content/throw_level.h"
+#include "flow/coins.h"
+#include "flow/level_section_spawner.h"
 #include "flow/object_pooler.h"
 #include "platform/scene.h"
 #include "platform/world.h"
@@ -26,28 +28,36 @@ void AddObjectPooler(engine::World& world) {
   };
 }
 
-// The section pool, unless the level flow brought its own with its section templates.
-void AddSectionPoolIfMissing(engine::World& world, engine::Scene& scene) {
+// The wallet and the upgrade shop. The wallet pays for the level it saw start, so its place
+// in the delivery order against the game manager does not change the reward.
+void AddCoinsAndShop(engine::World& world) {
+  world.CreateObject("CoinManager")->AddComponent<CoinManager>();
+  world.CreateObject("IncrementalHelper")->AddComponent<IncrementalHelper>();
+}
+
+// The throw-and-recall level plays first: its row goes to the front of the level table.
+void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
+  ThrowLevel level = AddThrowLevel(world, scene);
   for (engine::SceneObject* root : scene.Roots()) {
-    if (root->GetComponentInChildren<ZINTMultiObjectPooler>(true) != nullptr) return;
+    if (auto* builder = root->GetComponentInChildren<LevelSectionSpawner>(true)) {
+      builder->levelsData.insert(builder->levelsData.begin(), level.row);
+      builder->AllEnviroments.push_back(level.row.Enviroment);
+      return;
+    }
   }
-  engine::SceneObject* o = world.CreateObject("SectionPool");
-  auto* pool = o->AddComponent<ZINTMultiObjectPooler>();
-  pool->Pool = {
-      {Prop("FloatingText", "Untagged"), 6},
-      {Prop("Ragdoll", "Player"), 1},
-  };
 }
 
 }  // namespace
 
 void RegisterGameScene() {
-  // Activation order is bus delivery order: pools first, then the level flow's objects in the
-  // order the flow's builder documents.
+  // Activation order is bus delivery order: the general pool first, then the level flow's
+  // objects (section pool, builder, levels, game manager) in the order its builder documents,
+  // then the wallet and the shop.
   engine::SceneRegistry::Register("Game", [](engine::World& world, engine::Scene& scene) {
     AddObjectPooler(world);
     AddLevelFlowObjects(world, scene);
-    AddSectionPoolIfMissing(world, scene);
+    AddMechanicLevels(world, scene);
+    AddCoinsAndShop(world);
   });
 }
 

@@ -5,9 +5,12 @@
 #include <string_view>
 
 #include "content/content.h"
+#include "flow/flow_logger.h"
+#include "flow/game_manager.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
 #include "platform/format.h"
+#include "platform/input/input_script.h"
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/random.h"
@@ -25,6 +28,8 @@ constexpr const char* kUsage =
     "  --frames N        frames to run (default 600)\n"
     "  --fixed-dt S      physics step in seconds (default 0.02)\n"
     "  --seed N          seed of the random draws (default: from the clock)\n"
+    "  --level N         level number to play first (default: the level reached)\n"
+    "  --input FILE      replay a script of timed touches and key presses\n"
     "  --data-dir DIR    where the settings are kept (default: the user's data directory)\n";
 
 struct Options {
@@ -32,7 +37,9 @@ struct Options {
   float fixedDt = 0.02f;
   bool seeded = false;
   long long seed = 0;
+  int level = -1;
   std::string dataDir;
+  std::string input;
 };
 
 int Fail(const std::string& message) {
@@ -72,6 +79,13 @@ int Parse(int argc, char** argv, Options& options) {
         return Fail("--seed needs a whole number");
       }
       options.seeded = true;
+    } else if (arg == "--level") {
+      if (!value(v) || !engine::TryParseInt(v, options.level) || options.level < 0) {
+        return Fail("--level needs a whole number of 0 or more");
+      }
+    } else if (arg == "--input") {
+      if (!value(v) || v.empty()) return Fail("--input needs a file");
+      options.input = std::string(v);
     } else if (arg == "--data-dir") {
       if (!value(v) || v.empty()) return Fail("--data-dir needs a directory");
       options.dataDir = std::string(v);
@@ -113,11 +127,22 @@ int main(int argc, char** argv) {
   {
     engine::World world;
     world.SetFixedDeltaTime(options.fixedDt);
+    if (!options.input.empty() && !engine::InstallInputScript(options.input)) {
+      std::fprintf(stderr, "game: cannot use the input script %s\n", options.input.c_str());
+      engine::SettingsStore::Close();
+      return 2;
+    }
     if (engine::SceneLoader::LoadNow("Game", engine::LoadMode::Single) == nullptr) {
       std::fprintf(stderr, "game: the default content has no \"Game\" scene\n");
       engine::SettingsStore::Close();
       return 1;
     }
+    world.CreateObject("FlowLogger")->AddComponent<FlowLogger>([](std::string_view line) {
+      std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+    });
+    // The level to play is read when the game scene is created; the builder clamps it into
+    // the level table when it builds.
+    if (options.level >= 0) Korvani::Tools::MyGameManager::CurLevelNum = options.level;
     constexpr float kFrameDt = 1.0f / 60.0f;
     for (; framesRun < options.frames; ++framesRun)
       world.Frame(kFrameDt);

@@ -2,17 +2,21 @@
 
 #include <string>
 
+#include "platform/animation/animation.h"
 #include "platform/component.h"
-
-class AnimatorRef;
 
 // Identity of a playable or computer-driven character.
 class Character : public engine::ScriptComponent {
  public:
   enum class CharacterTypes { Player = 0, AI = 1 };
 
-  CharacterTypes CharacterType = CharacterTypes::AI;
-  std::string PlayerID = "Player1";
   engine::Ref<engine::SceneObject> CameraTarget;
+  CharacterTypes CharacterType = CharacterTypes::AI;
   engine::Ref<engine::SceneObject> CharacterModel;
+  engine::Ref<engine::AnimationController> CharacterAnimator;
+  std::string PlayerID = "Player1";
+
+  // Called by the level managers; a character keeps no state of its own to reset.
+  void Reset() {}
+  void Disable() {}
 };

@@ -1,0 +1,361 @@
+#include "content/throw_level.h"
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "camera/camera_mgr.h"
+#include "characters/character.h"
+#include "characters/ragdoll/markers.h"
+#include "characters/ragdoll/ragdoll.h"
+#include "content/level_flow.h"
+#include "flow/multi_object_pooler.h"
+#include "flow/object_pooler.h"
+#include "platform/animation/animation.h"
+#include "platform/camera/camera.h"
+#include "platform/camera/rig.h"
+#include "platform/input/input.h"
+#include "platform/log.h"
+#include "platform/physics/physics.h"
+#include "platform/scene.h"
+#include "platform/world.h"
+#include "weapons/throw/throw_controller.h"
+#include "weapons/throw/weapon.h"
+
+namespace content {
+namespace {
+
+using engine::SceneObject;
+using engine::Vec3;
+using engine::World;
+using Anim = engine::AnimationController;
+
+constexpr float kSectionStep = 24.0f;
+constexpr float kFirstSectionZ = -15.0f;  // the builder's shift of a multi-section row
+constexpr const char* kPlayerWeapon = "ThrowAxe";
+constexpr const char* kEnemyWeapon = "EnemyAxe";
+
+SceneObject* Child(SceneObject& parent, const char* name, const Vec3& local = Vec3(0.0f)) {
+  SceneObject* o = World::Get().CreateObject(name, &parent);
+  o->SetLocalPosition(local);
+  return o;
+}
+
+// The throw cycle: "TakeGun" aims, its release throws ("WeaponThrow" early in the clip), a
+// recall ("pulling") ends with "WeaponCatch"; run, jump, fever, victory and lose on triggers.
+// A recall never eats a throw: it waits for the idle pose and gives way to a new aim; it
+// catches again while a new recall keeps it going.
+void AuthorThrowerAnimation(Anim& a) {
+  using C = Anim::ConditionMode;
+  for (const char* b : {"TakeGun", "pulling"})
+    a.AddParameter(b, Anim::ParameterType::Bool);
+  for (const char* t : {"throw", "charge", "lose", "fever", "victory", "idle", "run", "jump"})
+    a.AddParameter(t, Anim::ParameterType::Trigger);
+  a.AddState({"Idle", 1.0f, true, {}, {}});
+  a.AddState({"Aim", 1.0f, true, {}, {}});
+  a.AddState({"Throw", 0.3f, false, {}, {{0.1f, "WeaponThrow", {}}}});
+  a.AddState({"Pull", 0.3f, true, {}, {{0.25f, "WeaponCatch", {}}}});
+  for (const char* s : {"Run", "Jump", "Fever", "Victory", "Lose"})
+    a.AddState({s, 1.0f, true, {}, {}});
+  a.AddTransition({"Idle", "Pull", {{"pulling", C::If}}});
+  a.AddTransition({"", "Lose", {{"lose", C::If}}});
+  a.AddTransition({"", "Victory", {{"victory", C::If}}});
+  a.AddTransition({"", "Run", {{"run", C::If}}});
+  a.AddTransition({"", "Jump", {{"jump", C::If}}});
+  a.AddTransition({"", "Fever", {{"fever", C::If}}});
+  a.AddTransition({"Run", "Idle", {{"idle", C::If}}});
+  a.AddTransition({"Jump", "Idle", {{"idle", C::If}}});
+  a.AddTransition({"Idle", "Aim", {{"TakeGun", C::If}}});
+  a.AddTransition({"Aim", "Throw", {{"TakeGun", C::IfNot}}});
+  a.AddTransition({"Throw", "Idle", {}, 1.0f});
+  a.AddTransition({"Pull", "Aim", {{"TakeGun", C::If}}});
+  a.AddTransition({"Pull", "Idle", {{"pulling", C::IfNot}}});
+  a.AddTransition({"Fever", "Idle", {}, 1.0f});
+}
+
+// A body and a head on kinematic limbs under "Rig", each routing hits to the root.
+SceneObject* AuthorRig(SceneObject& root, const char* limbTag) {
+  SceneObject* rig = Child(root, "Rig");
+  SceneObject* body = Child(*rig, "Body", Vec3(0.0f, 0.9f, 0.0f));
+  SceneObject* head = Child(*rig, "Head", Vec3(0.0f, 2.0f, 0.0f));
+  body->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.8f, 1.6f, 0.5f));
+  head->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
+  for (SceneObject* limb : {body, head}) {
+    limb->SetTag(limbTag);
+    auto* b = limb->AddComponent<engine::PhysicsBody>();
+    b->SetKinematic(true);
+    b->SetMass(5.0f);
+    limb->AddComponent<RootRef>()->ROOTGameObj = &root;
+  }
+  return rig;
+}
+
+RagdollScript* AuthorRagdoll(SceneObject& root, RagDollType type, SceneObject& rig) {
+  auto* ragdoll = root.AddComponent<RagdollScript>();
+  ragdoll->mRagDollType = type;
+  ragdoll->parentRagdoll = &rig;
+  ragdoll->force = 20.0f;
+  ragdoll->upForce = 0.3f;
+  return ragdoll;
+}
+
+// A thrower's animation, controller, hand, launch point and ragdoll on `root`.
+ThrowController* AuthorThrower(SceneObject& root, bool ai, const char* limbTag) {
+  AuthorThrowerAnimation(*root.AddComponent<Anim>());
+  auto* ctrl = root.AddComponent<ThrowController>();
+  ctrl->animator = root.GetComponent<Anim>();
+  ctrl->isAIController = ai;
+  ctrl->hand = Child(root, "Hand", Vec3(0.4f, 1.5f, 0.3f));
+  ctrl->dotStartPoit =
+      Child(root, "DotStart", ai ? Vec3(0.0f, 2.6f, 0.8f) : Vec3(0.4f, 1.8f, 0.6f));
+  SceneObject* rig = AuthorRig(root, limbTag);
+  RagdollScript* ragdoll = AuthorRagdoll(root, ai ? RagDollType::Enemy : RagDollType::Player, *rig);
+  // A fallen thrower drops its weapon and throws no more.
+  ragdoll->DeathEvent.Add(ctrl, "WeaponNoHold");
+  return ctrl;
+}
+
+// A weapon: a kinematic body until thrown, a solid ball that sticks, a trigger that reacts by
+// tag, a model and a trail. `ai` weapons are lobbed by force: this strength lands them on
+// the aim point whatever its distance (range = 2·|dir|·45·(s·step)²/g for a unit mass).
+engine::TemplatePtr WeaponTemplate(const char* name, bool ai) {
+  return engine::MakeTemplate(
+      name,
+      [ai](SceneObject& root) {
+        auto* body = root.AddComponent<engine::PhysicsBody>();
+        body->SetKinematic(true);
+        root.AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
+        auto* weapon = root.AddComponent<WeaponScript>();
+        weapon->destroyMe = true;
+        weapon->model = Child(root, "Model");
+        weapon->trail = Child(root, "Trail");
+        weapon->trail->SetActive(false);
+        if (ai) {
+          const float strength = std::sqrt(9.81f / 90.0f) / World::Get().FixedDeltaTime();
+          weapon->minVelocity = strength;
+          weapon->maxVelocity = strength * 1.02f;
+        }
+        SceneObject* trigger = Child(root, "Trigger");
+        auto* volume = trigger->AddComponent<engine::SphereCollider>();
+        volume->SetRadius(0.35f);
+        volume->SetTrigger(true);
+        trigger->AddComponent<WeaponTrigger>();
+      },
+      "Weapon");
+}
+
+void AuthorEnemy(SceneObject& section, const char* name, const Vec3& local) {
+  SceneObject* enemy = Child(section, name, local);
+  enemy->SetTag("Enemy");
+  enemy->SetLocalRotation(engine::Euler(0.0f, 180.0f, 0.0f));
+  enemy->AddComponent<TypeEnemy>();
+  enemy->AddComponent<Anim>()->AddState({"Idle", 1.0f, true, {}, {}});
+  AuthorRagdoll(*enemy, RagDollType::Enemy, *AuthorRig(*enemy, "RagDoll"));
+}
+
+// A section: its start (child 0, where the thrower stands), the part switched on when placed
+// (child 1), the ground, the spawn point, its enemies 10 ahead and, when asked, a computer
+// thrower 14 ahead facing back, aiming at the start.
+engine::TemplatePtr SectionTemplate(const std::string& name, std::vector<float> enemyXs,
+                                    bool withThrower) {
+  return engine::MakeTemplate(
+      name,
+      [enemyXs = std::move(enemyXs), withThrower](SceneObject& root) {
+        Child(root, "Start");
+        Child(root, "Active")->SetActive(false);
+        SceneObject* ground = Child(root, "Ground", Vec3(0.0f, -0.5f, 8.0f));
+        ground->SetTag("Ground");
+        ground->AddComponent<engine::BoxCollider>()->SetSize(Vec3(24.0f, 1.0f, kSectionStep));
+        Child(root, "PlayerSpawn")->AddComponent<TypeSpawnPoint>();
+        int i = 0;
+        for (float x : enemyXs)
+          AuthorEnemy(root, ("Enemy" + std::to_string(i++)).c_str(), Vec3(x, 0.0f, 10.0f));
+        if (!withThrower) return;
+        SceneObject* thrower = Child(root, "EnemyThrower", Vec3(0.0f, 0.0f, 14.0f));
+        thrower->SetTag("Enemy");
+        thrower->SetLocalRotation(engine::Euler(0.0f, 180.0f, 0.0f));
+        thrower->AddComponent<TypeEnemy>();
+        ThrowController* ctrl = AuthorThrower(*thrower, true, "RagDoll");
+        // Half a unit short of the start: the lob drops a little past its aim point.
+        ctrl->targetPoint = Child(*thrower, "TargetPoint", Vec3(0.0f, 1.0f, 13.5f));
+        ctrl->curvePoint = Child(*thrower, "CurvePoint", Vec3(0.0f, 1.0f, 7.0f));
+      },
+      name);
+}
+
+template <class T>
+T* FindInRoots(const engine::Scene& scene) {
+  for (SceneObject* root : scene.Roots()) {
+    if (T* t = root->GetComponentInChildren<T>(true)) return t;
+  }
+  return nullptr;
+}
+
+bool HasRootTagged(const engine::Scene& scene, const char* tag) {
+  for (SceneObject* root : scene.Roots()) {
+    if (root->CompareTag(tag)) return true;
+  }
+  return false;
+}
+
+void AddReaction(World& world, SceneObject& parent, const char* name, const char* value,
+                 std::function<void(const MMGameEvent&)> reaction) {
+  SceneObject* o = world.CreateObject(std::string("On") + name, &parent);
+  o->AddComponent<ThrowLevelReaction>(name, value, std::move(reaction));
+}
+
+struct Shots {
+  SceneObject* follow;
+  SceneObject* steady;
+  SceneObject* gameOver;
+};
+
+// The follow shot keeps the thrower framed from behind and above; the steady shot starts at
+// the same framing of the first section.
+Shots AuthorCameras(World& world, engine::Scene& scene, SceneObject& root, SceneObject& player,
+                    const Vec3& playerStart) {
+  const Vec3 offset(0.0f, 9.0f, -8.0f);
+  const engine::Quat look = engine::Euler(40.0f, 0.0f, 0.0f);
+  SceneObject* cams = world.CreateObject("CameraShots", &root);
+  auto shot = [&](const char* name, int priority, bool active) {
+    SceneObject* o = world.CreateObject(name, cams);
+    o->SetPosition(playerStart + offset);
+    o->SetRotation(look);
+    o->AddComponent<engine::CameraShot>()->Priority = priority;
+    o->SetActive(active);
+    return o;
+  };
+  Shots shots{shot("FollowCam", 20, false), shot("SteadyCam", 10, true),
+              shot("GameOverCam", 30, false)};
+  auto* follow = shots.follow->GetComponent<engine::CameraShot>();
+  follow->Follow = &player;
+  follow->HasFollowBody = true;
+  follow->Body.CameraFollowOffset = offset;
+  shots.gameOver->GetComponent<engine::CameraShot>()->LookAt = &player;
+
+  if (!HasRootTagged(scene, "MainCamera")) {
+    SceneObject* main = world.CreateObject("Main Camera");
+    main->SetTag("MainCamera");
+    main->SetPosition(playerStart + offset);
+    main->SetRotation(look);
+    main->AddComponent<engine::Camera>();
+  }
+  MyCameraMgr* mgr = FindInRoots<MyCameraMgr>(scene);
+  if (mgr == nullptr) mgr = world.CreateObject("CameraManager")->AddComponent<MyCameraMgr>();
+  mgr->followCam1 = shots.follow;
+  mgr->stadyCam = shots.steady;
+  mgr->camGameOver = shots.gameOver;
+  return shots;
+}
+
+}  // namespace
+
+ThrowLevelReaction::ThrowLevelReaction(std::string eventName, std::string eventValue,
+                                       std::function<void(const MMGameEvent&)> reaction)
+    : EventName(std::move(eventName)),
+      EventValue(std::move(eventValue)),
+      reaction_(std::move(reaction)) {
+  ListenTo<MMGameEvent>(this);
+}
+
+void ThrowLevelReaction::OnMMEvent(MMGameEvent e) {
+  if (!(e.EventName == EventName)) return;
+  if (!EventValue.empty() && !(e.EventValue == EventValue)) return;
+  if (reaction_) reaction_(e);
+}
+
+void ThrowCursor::OnUpdate() {
+  if (engine::Input::TouchCount() < 1) return;
+  const engine::Camera* cam = engine::Camera::Main();
+  if (cam == nullptr) return;
+  const engine::Ray ray = cam->ScreenPointToRay(engine::Input::GetTouch(0).position);
+  const engine::Plane ground(engine::kUp, Vec3(0.0f, groundHeight, 0.0f));
+  float enter = 0.0f;
+  if (ground.Raycast(ray, enter)) Owner().SetPosition(ray.GetPoint(enter));
+}
+
+ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
+  ThrowLevel level;
+  ZINTMultiObjectPooler* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
+  ObjectPooler* generalPool = FindInRoots<ObjectPooler>(scene);
+  if (sectionPool == nullptr || generalPool == nullptr) {
+    engine::Log::Error("AddThrowLevel: the scene needs the section pool and the general pool");
+    return level;
+  }
+
+  const engine::TemplatePtr playerWeapon = WeaponTemplate(kPlayerWeapon, false);
+  const engine::TemplatePtr enemyWeapon = WeaponTemplate(kEnemyWeapon, true);
+  const std::vector<engine::TemplatePtr> sections = {
+      SectionTemplate("ThrowSection1", {-1.5f, 1.5f}, false),
+      SectionTemplate("ThrowSection2", {-2.0f, 2.0f}, false),
+      SectionTemplate("ThrowSection3", {2.0f}, true),
+  };
+  const engine::TemplatePtr goal = SectionTemplate("GOAL_Throw", {}, false);
+  for (const auto& t : sections)
+    sectionPool->Pool.push_back({t, 1, true, true});
+  sectionPool->Pool.push_back({goal, 1, true, true});
+  sectionPool->Pool.push_back({playerWeapon, 4, true, true});
+  sectionPool->Pool.push_back({enemyWeapon, 3, true, true});
+  // Stuck weapons given back to the general pool stay free copies of the section pool.
+  generalPool->itemsToPool.push_back({playerWeapon, 0, true, true});
+  generalPool->itemsToPool.push_back({enemyWeapon, 0, true, true});
+
+  SceneObject* root = world.CreateObject("ThrowLevel");
+  level.root = root;
+  world.CreateObject("WeaponMgr", root)->AddComponent<WeaponMgr>()->weaponPrefabs = {playerWeapon,
+                                                                                     enemyWeapon};
+
+  // The cursor first: it follows the finger before the thrower reads it in the same frame.
+  SceneObject* cursor = world.CreateObject("TargetCursor", root);
+  cursor->AddComponent<ThrowCursor>();
+  Child(*cursor, "Marker")->SetActive(false);
+
+  const Vec3 playerStart(0.0f, 0.0f, kFirstSectionZ);
+  SceneObject* player = world.CreateObject("PlayerThrower");
+  level.player = player;
+  player->SetTag("Player");
+  player->SetPosition(playerStart);
+  player->AddComponent<Character>()->CharacterType = Character::CharacterTypes::Player;
+  ThrowController* ctrl = AuthorThrower(*player, false, "Untagged");
+  ctrl->movingType = ThrowController::MovingTypePl::Run;
+  ctrl->targetCursor = cursor;
+  SceneObject* arc = Child(*player, "Arc", ctrl->dotStartPoit->LocalPosition());
+  arc->AddComponent<LineRenderer>();
+  ctrl->projectileArc = arc->AddComponent<ProjectileArc>();
+  arc->SetActive(false);
+
+  AuthorCameras(world, scene, *root, *player, playerStart);
+
+  SceneObject* reactions = world.CreateObject("LevelReactions", root);
+  AddReaction(world, *reactions, GameEventNames::GOTONEXTSEC, "", [](const MMGameEvent&) {
+    MMGameEvent::Trigger(GameEventNames::SECTIONDONE, "Player");
+  });
+  AddReaction(world, *reactions, GameEventNames::ENDRUNTO, "",
+              [](const MMGameEvent&) { MMGameEvent::Trigger(GameEventNames::SECTIONREACHED); });
+  AddReaction(world, *reactions, GameEventNames::RAGDOLLDOWN, "Player",
+              [](const MMGameEvent&) { MMGameEvent::Trigger(GameEventNames::GameOver, "Player"); });
+  const engine::Ref<SceneObject> playerRef(player);
+  const engine::Ref<ObjectPooler> generalRef(generalPool);
+  AddReaction(world, *reactions, GameEventNames::SectionPrepare, "",
+              [playerRef, generalRef, playerStart](const MMGameEvent&) {
+                // Throwers released from their sections and stuck weapons go with the attempt.
+                if (ObjectPooler* pool = generalRef.Get()) pool->DisableAll();
+                if (SceneObject* p = playerRef.Get()) {
+                  p->SetPosition(playerStart);
+                  p->SetRotation(engine::Identity());
+                }
+              });
+
+  level.row.rootLevel = root;
+  level.row.rootSection = root;
+  level.row.Enviroment = world.CreateObject("Enviroment", root);
+  level.row.Enviroment->SetActive(false);
+  level.row.GoalLevelPrefab = goal;
+  level.row.ZPosOffset = kSectionStep;
+  level.row.UseGroundColor = true;
+  for (const auto& t : sections)
+    level.row.sectionEnviroments.push_back(SectionEnviroment{t});
+  return level;
+}
+
+}  // namespace content

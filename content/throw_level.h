@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "flow/game_events.h"
+#include "flow/level_section_spawner.h"
+#include "platform/component.h"
+
+namespace engine {
+class World;
+class Scene;
+}  // namespace engine
+
+namespace content {
+
+// A level author's event reaction: on the game event `EventName` (and, when `EventValue` is
+// not empty, only with that value) runs its reactions in order.
+class ThrowLevelReaction : public engine::ScriptComponent,
+                           public engine::IEventListener<MMGameEvent> {
+ public:
+  ThrowLevelReaction(std::string eventName, std::string eventValue,
+                     std::function<void(const MMGameEvent&)> reaction);
+
+  std::string EventName;
+  std::string EventValue;
+
+  void OnMMEvent(MMGameEvent e) override;
+
+ private:
+  std::function<void(const MMGameEvent&)> reaction_;
+};
+
+// The player's aim cursor: follows the first touch along a camera ray onto the ground plane.
+class ThrowCursor : public engine::ScriptComponent {
+ public:
+  float groundHeight = 0.0f;
+
+  void OnUpdate() override;
+};
+
+struct ThrowLevel {
+  // The row to put into the level table.
+  LevelData row;
+  engine::Ref<engine::SceneObject> player;
+  engine::Ref<engine::SceneObject> root;
+};
+
+// Authors the throw-and-recall level into the scene being built: three sections of ragdoll
+// enemies (the third with a computer thrower) and a goal as section-pool rows, the weapons as
+// rows of both pools, the weapon manager, the player thrower with its animation, cursor and
+// arc, the camera shots (given to the camera manager, made when the scene has none), the main
+// camera when the scene has none, and the level's reactions (a cleared section carries the
+// player on, the end of the run reports the section reached, a fallen player loses, a new
+// attempt puts the player back). Call it after the pools and the level flow's objects are
+// created; it finds the two pools among the scene's roots. Put `row` into
+// `LevelSectionSpawner::levelsData` where the level should be played.
+ThrowLevel AddThrowLevel(engine::World& world, engine::Scene& scene);
+
+}  // namespace content

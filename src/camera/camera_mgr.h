@@ -1,0 +1,57 @@
+#pragma once
+
+#include "flow/game_events.h"
+#include "platform/camera/rig.h"
+#include "platform/singleton.h"
+
+class Character;
+
+// Switches the game scene's camera shots as the level flows and lets the throw mechanic follow
+// the player for a while before handing over to the steady shot.
+class MyCameraMgr : public engine::GlobalSingleton<MyCameraMgr>,
+                    public engine::IEventListener<MMGameEvent> {
+ public:
+  MyCameraMgr();
+
+  engine::Ref<engine::SceneObject> followCam1;
+  engine::Ref<engine::SceneObject> followCam2;
+  engine::Ref<engine::SceneObject> camGameOver;
+  engine::Ref<engine::SceneObject> stadyCam;
+  engine::Ref<engine::SceneObject> destroyCam;
+  engine::Ref<engine::OrbitCamera> cameraLook;
+  engine::Ref<Character> plCharacter;
+  engine::Vec3 camfollowStartPos{0.0f};
+  engine::Vec3 StandByCamStartPos{0.0f};
+  engine::Quat camFollowStartRot = engine::Identity();
+  engine::Ref<engine::CameraShot> _mFollowVrCam;
+  int mfollowCamPrioInit = 0;
+  engine::Vec3 transponserOffsetInit{0.0f};
+
+  void MoveCamFollow(float _time);
+  void FollowCamSetPrio(int _prioNum);
+  void FollowCamResetPrio();
+  void SetFollowCamPosX(float _x);
+  void SetFollowCamPosY(float _y);
+  void SetFollowCamPosZ(float _z);
+  void AddFollowCamPosY(float _y);
+  void AddFollowCamPosZ(float _z);
+  void ResetFollowCamOffset();
+  void ResetToStartCamPos();
+  void GameOverCam(float _delay);
+  void DelayedGOCam(float _time);
+  void DelayedDestoryCam(float _time);
+
+  // The follow body of the follow shot ("transposer"), or none.
+  engine::CameraFollowBody* transposer();
+
+  void OnFirstFrame() override;
+  void OnMMEvent(MMGameEvent e) override;
+
+ private:
+  engine::TimedRoutine FollowFor(float seconds);
+  engine::TimedRoutine GameOverRoutine(float delay);
+  engine::TimedRoutine ActivateDestroyCamAfter(float seconds);
+  engine::TimedRoutine MoveToNewOffset(engine::Vec3 startPos, engine::Vec3 endPos, float duration);
+  void SetAxisNames(const char* vertical, const char* horizontal);
+  static void SetActive(const engine::Ref<engine::SceneObject>& o, bool active);
+};

@@ -1,0 +1,77 @@
+#include "flow/flow_logger.h"
+
+#include <string>
+#include <utility>
+
+#include "flow/game_manager.h"
+#include "flow/level_section_spawner.h"
+#include "hud/gui_manager.h"
+#include "platform/format.h"
+
+namespace {
+
+namespace names = GameEventNames;
+
+bool Visible(const engine::SceneObject* screen) {
+  if (screen == nullptr || !screen->ActiveInHierarchy()) return false;
+  const engine::Canvas* canvas = screen->GetComponent<engine::Canvas>();
+  return canvas != nullptr && canvas->Enabled() &&
+         engine::CanvasGroup::EffectiveAlpha(*screen) > 0.0f;
+}
+
+}  // namespace
+
+FlowLogger::FlowLogger(Sink sink) : sink_(std::move(sink)) {
+  ListenTo<MMGameEvent>(this);
+}
+
+void FlowLogger::OnMMEvent(MMGameEvent e) {
+  if (!sink_) return;
+  const engine::Text& name = e.EventName;
+  if (name == names::SectionCreated) {
+    LevelBuilt();
+  } else if (name == names::SectionStart) {
+    lost_ = false;
+    sink_("SectionStart");
+  } else if (name == names::GOTONEXTSEC) {
+    const LevelSectionSpawner* builder = LevelSectionSpawner::TryInstance();
+    sink_(engine::Format("section {0} start ({1}, {2}, {3})",
+                         builder != nullptr ? builder->CurSectionNum : -1, e.EventPos.x,
+                         e.EventPos.y, e.EventPos.z));
+  } else if (name == names::SectionCompleted) {
+    sink_(engine::Format("won level {0}", level_));
+  } else if (name == names::GameOver && e.EventValue == "Player" && !lost_) {
+    lost_ = true;
+    sink_(engine::Format("lost level {0}", level_));
+  }
+}
+
+void FlowLogger::LevelBuilt() {
+  const LevelSectionSpawner* builder = LevelSectionSpawner::TryInstance();
+  if (builder == nullptr) return;
+  level_ = Korvani::Tools::MyGameManager::CurLevelNum;
+  std::string line = engine::Format("level {0} built:", level_);
+  for (const auto& ref : builder->listSections) {
+    if (const engine::SceneObject* s = ref.Get()) {
+      line += engine::Format(" {0}@{1}", s->Name(), s->LocalPosition().z);
+    }
+  }
+  line += engine::Format(" points {0}", builder->CurrentLevelData.PointsToSolve);
+  sink_(line);
+}
+
+void FlowLogger::OnLateUpdate() {
+  const auto* hud = Korvani::Tools::GUIManager::TryInstance();
+  if (hud == nullptr || !sink_) return;
+  const engine::Canvas* hudCanvas = hud->HUDMainCanvas.Get();
+  const std::array<const engine::SceneObject*, 5> screens{
+      hud->CanvasStartScreen.Get(), hudCanvas != nullptr ? &hudCanvas->Owner() : nullptr,
+      hud->CanvasLevelScreen.Get(), hud->CanvasWonScreen.Get(), hud->DeathScreen.Get()};
+  static constexpr std::array<const char*, 5> kNames{"start", "HUD", "level", "won", "death"};
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    const int now = Visible(screens[i]) ? 1 : 0;
+    if (now == shown_[i]) continue;
+    shown_[i] = now;
+    sink_(engine::Format("screen {0} {1}", kNames[i], now == 1 ? "shown" : "hidden"));
+  }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string_view>
+
+#include "flow/game_events.h"
+#include "platform/component.h"
+
+// Writes one line per level-flow event to a sink: level built (its number, sections and their
+// z), screen shown or hidden, "SectionStart", section changes, win and loss.
+class FlowLogger : public engine::ScriptComponent, public engine::IEventListener<MMGameEvent> {
+ public:
+  using Sink = std::function<void(std::string_view line)>;
+
+  explicit FlowLogger(Sink sink);
+
+  void OnMMEvent(MMGameEvent e) override;
+  // Screens are watched once per frame, after the fades of the frame have run.
+  void OnLateUpdate() override;
+
+ private:
+  void LevelBuilt();
+
+  Sink sink_;
+  int level_ = 0;
+  bool lost_ = false;
+  // Per screen: -1 not seen yet, 0 hidden, 1 shown.
+  std::array<int, 5> shown_{-1, -1, -1, -1, -1};
+};

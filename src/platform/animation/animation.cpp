@@ -1,0 +1,259 @@
+#include "platform/animation/animation.h"
+
+#include <cmath>
+#include <functional>
+
+#include "platform/log.h"
+#include "platform/physics/physics.h"
+#include "platform/world.h"
+
+namespace engine {
+namespace {
+
+const std::string& Empty() {
+  static const std::string empty;
+  return empty;
+}
+
+}  // namespace
+
+int AnimationController::StringToHash(std::string_view name) {
+  return static_cast<int>(std::hash<std::string_view>{}(name)&0x7fffffff);
+}
+
+void AnimationController::AddState(State state) {
+  if (state.clip.empty()) state.clip = state.name;
+  if (!(state.length > 0.0f)) {
+    Log::Warning("animation state " + state.name + " has no length; 1 s is used");
+    state.length = 1.0f;
+  }
+  states_.push_back(std::move(state));
+  if (current_ < 0) current_ = 0;
+}
+
+void AnimationController::AddTransition(Transition transition) {
+  transitions_.push_back(std::move(transition));
+}
+
+void AnimationController::AddParameter(std::string name, ParameterType type) {
+  ids_[StringToHash(name)] = name;
+  parameters_[std::move(name)] = Parameter{type, 0.0f};
+}
+
+AnimationController::Parameter* AnimationController::Find(std::string_view name, ParameterType type,
+                                                          bool create) {
+  auto it = parameters_.find(name);
+  if (it != parameters_.end()) return &it->second;
+  if (!create) return nullptr;
+  AddParameter(std::string(name), type);
+  return &parameters_.find(name)->second;
+}
+
+AnimationController::Parameter* AnimationController::FindById(int id) {
+  auto it = ids_.find(id);
+  if (it == ids_.end()) {
+    Log::Warning("animation parameter id " + std::to_string(id) + " is unknown on " +
+                 Owner().Name());
+    return nullptr;
+  }
+  return &parameters_.find(it->second)->second;
+}
+
+const AnimationController::Parameter* AnimationController::Peek(std::string_view name) const {
+  auto it = parameters_.find(name);
+  return it == parameters_.end() ? nullptr : &it->second;
+}
+
+void AnimationController::SetBool(std::string_view name, bool v) {
+  Find(name, ParameterType::Bool, true)->value = v ? 1.0f : 0.0f;
+}
+void AnimationController::SetBool(int id, bool v) {
+  if (Parameter* p = FindById(id)) p->value = v ? 1.0f : 0.0f;
+}
+bool AnimationController::GetBool(std::string_view name) const {
+  const Parameter* p = Peek(name);
+  return p != nullptr && p->value != 0.0f;
+}
+void AnimationController::SetTrigger(std::string_view name) {
+  Find(name, ParameterType::Trigger, true)->value = 1.0f;
+}
+void AnimationController::SetTrigger(int id) {
+  if (Parameter* p = FindById(id)) p->value = 1.0f;
+}
+void AnimationController::ResetTrigger(std::string_view name) {
+  if (Parameter* p = Find(name, ParameterType::Trigger, false)) p->value = 0.0f;
+}
+void AnimationController::SetFloat(std::string_view name, float v) {
+  Find(name, ParameterType::Float, true)->value = v;
+}
+void AnimationController::SetFloat(int id, float v) {
+  if (Parameter* p = FindById(id)) p->value = v;
+}
+float AnimationController::GetFloat(std::string_view name) const {
+  const Parameter* p = Peek(name);
+  return p != nullptr ? p->value : 0.0f;
+}
+void AnimationController::SetInteger(std::string_view name, int v) {
+  Find(name, ParameterType::Int, true)->value = static_cast<float>(v);
+}
+void AnimationController::SetInteger(int id, int v) {
+  if (Parameter* p = FindById(id)) p->value = static_cast<float>(v);
+}
+int AnimationController::GetInteger(std::string_view name) const {
+  const Parameter* p = Peek(name);
+  return p != nullptr ? static_cast<int>(p->value) : 0;
+}
+
+int AnimationController::StateIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < states_.size(); ++i) {
+    if (states_[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void AnimationController::Play(std::string_view state, float normalizedTime) {
+  const int index = StateIndex(state);
+  if (index < 0) {
+    Log::Warning("animation state " + std::string(state) + " not found on " + Owner().Name());
+    return;
+  }
+  Enter(index, normalizedTime);
+}
+
+void AnimationController::Enter(int state, float normalizedTime) {
+  current_ = state;
+  time_ = Clamp01(normalizedTime) * states_[static_cast<std::size_t>(state)].length;
+}
+
+const std::string& AnimationController::CurrentStateName() const {
+  return current_ >= 0 ? states_[static_cast<std::size_t>(current_)].name : Empty();
+}
+
+float AnimationController::NormalizedTime() const {
+  return current_ >= 0 ? time_ / states_[static_cast<std::size_t>(current_)].length : 0.0f;
+}
+
+const std::string& AnimationController::CurrentClipName() const {
+  return current_ >= 0 ? states_[static_cast<std::size_t>(current_)].clip : Empty();
+}
+
+float AnimationController::CurrentClipLength() const {
+  return current_ >= 0 ? states_[static_cast<std::size_t>(current_)].length : 0.0f;
+}
+
+bool AnimationController::ConditionsHold(const Transition& t) {
+  for (const Condition& c : t.conditions) {
+    const Parameter* p = Peek(c.parameter);
+    const float v = p != nullptr ? p->value : 0.0f;
+    bool ok = false;
+    switch (c.mode) {
+      case ConditionMode::If:
+        ok = v != 0.0f;
+        break;
+      case ConditionMode::IfNot:
+        ok = v == 0.0f;
+        break;
+      case ConditionMode::Greater:
+        ok = v > c.threshold;
+        break;
+      case ConditionMode::Less:
+        ok = v < c.threshold;
+        break;
+      case ConditionMode::Equals:
+        ok = v == c.threshold;
+        break;
+      case ConditionMode::NotEqual:
+        ok = v != c.threshold;
+        break;
+    }
+    if (!ok) return false;
+  }
+  if (t.exitTime >= 0.0f && NormalizedTime() < t.exitTime) return false;
+  // A transition consumes the triggers it used.
+  for (const Condition& c : t.conditions) {
+    auto it = parameters_.find(c.parameter);
+    if (it != parameters_.end() && it->second.type == ParameterType::Trigger) it->second.value = 0;
+  }
+  return true;
+}
+
+void AnimationController::FireEvents(float from, float to) {
+  const State& s = states_[static_cast<std::size_t>(current_)];
+  for (const AnimationEvent& e : s.events) {
+    if (!(e.time >= from && e.time < to)) continue;
+    bool handled = false;
+    std::vector<Ref<Component>> targets;
+    for (const auto& c : Owner().Components())
+      targets.emplace_back(c.get());
+    for (const auto& ref : targets) {
+      Component* c = ref.Get();
+      if (c == nullptr || !c->IsLive()) continue;
+      World::Guarded("animation event", [&] {
+        handled = OperationRegistry::Invoke(*c, e.operation, e.argument) || handled;
+      });
+    }
+    if (!handled) {
+      Log::Warning("animation event " + e.operation + " has no receiver on " + Owner().Name());
+    }
+  }
+}
+
+void AnimationController::Advance(float dt) {
+  if (current_ < 0 || states_.empty()) return;
+  for (const Transition& t : transitions_) {
+    if ((t.from.empty() || t.from == CurrentStateName()) && t.to != CurrentStateName() &&
+        ConditionsHold(t)) {
+      const int to = StateIndex(t.to);
+      if (to >= 0) Enter(to, 0.0f);
+      break;
+    }
+  }
+  const State& s = states_[static_cast<std::size_t>(current_)];
+  const float step = dt * speed;
+  if (step <= 0.0f) return;
+  float from = time_;
+  float to = time_ + step;
+  if (s.loop) {
+    while (to >= s.length) {
+      FireEvents(from, s.length + 1e-6f);
+      to -= s.length;
+      from = 0.0f;
+    }
+    FireEvents(from, to);
+    time_ = to;
+  } else {
+    FireEvents(from, std::min(to, s.length + 1e-6f));
+    time_ = std::min(to, s.length);
+  }
+}
+
+void AnimationController::CaptureRestPose() {
+  limbs_.clear();
+  for (PhysicsBody* b : Owner().GetComponentsInChildren<PhysicsBody>(true)) {
+    SceneObject& o = b->Owner();
+    limbs_.push_back(Limb{Ref<SceneObject>(&o), o.LocalPosition(), o.LocalRotation()});
+  }
+}
+
+void AnimationController::WritePose() {
+  for (const Limb& limb : limbs_) {
+    SceneObject* o = limb.object.Get();
+    if (o == nullptr) continue;
+    const PhysicsBody* b = o->GetComponent<PhysicsBody>();
+    if (b == nullptr || !b->IsKinematic()) continue;
+    o->SetLocalPosition(limb.position);
+    o->SetLocalRotation(limb.rotation);
+  }
+}
+
+void AnimationController::OnCreate() {
+  CaptureRestPose();
+}
+
+void AnimationController::OnUpdate() {
+  const World& w = World::Get();
+  Advance(updateMode == UpdateMode::UnscaledTime ? w.UnscaledDeltaTime() : w.DeltaTime());
+  WritePose();
+}
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#include "platform/camera/camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/scene_object.h"
+
+namespace engine {
+namespace {
+
+struct Screen {
+  int width = 1080;
+  int height = 1920;
+};
+
+Screen& TheScreen() {
+  static Screen s;
+  return s;
+}
+
+std::vector<Camera*>& Live() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+
+int g_order = 0;
+
+float TanHalf(float fovDegrees) {
+  return std::tan(glm::radians(Clamp(fovDegrees, 1e-3f, 179.0f)) * 0.5f);
+}
+
+}  // namespace
+
+Plane::Plane(const Vec3& inNormal, const Vec3& inPoint)
+    : normal(Normalized(inNormal)), distance(-glm::dot(Normalized(inNormal), inPoint)) {}
+
+bool Plane::Raycast(const Ray& ray, float& enter) const {
+  const float vdot = glm::dot(ray.direction, normal);
+  const float ndot = -glm::dot(ray.origin, normal) - distance;
+  if (std::abs(vdot) < kEpsilon) {
+    enter = 0.0f;
+    return false;
+  }
+  enter = ndot / vdot;
+  return enter > 0.0f;
+}
+
+Camera::~Camera() {
+  std::erase(Live(), this);
+}
+
+void Camera::OnActivate() {
+  order_ = ++g_order;
+  if (std::find(Live().begin(), Live().end(), this) == Live().end()) Live().push_back(this);
+}
+
+void Camera::OnDeactivate() {
+  std::erase(Live(), this);
+}
+
+std::vector<Camera*> Camera::AllCameras() {
+  std::vector<Camera*> out = Live();
+  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
+    return a->Depth != b->Depth ? a->Depth < b->Depth : a->order_ < b->order_;
+  });
+  return out;
+}
+
+Camera* Camera::Main() {
+  for (Camera* c : AllCameras()) {
+    if (c->Owner().CompareTag("MainCamera")) return c;
+  }
+  return nullptr;
+}
+
+void Camera::SetScreenSize(int width, int height) {
+  if (width <= 0 || height <= 0) {
+    Log::Error("screen size must be positive");
+    return;
+  }
+  TheScreen() = Screen{width, height};
+}
+
+int Camera::ScreenWidth() {
+  return TheScreen().width;
+}
+
+int Camera::ScreenHeight() {
+  return TheScreen().height;
+}
+
+float Camera::Aspect() const {
+  return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight());
+}
+
+Vec3 Camera::ScreenDirection(const Vec2& screen) const {
+  const float t = TanHalf(FieldOfView);
+  const float nx = screen.x / static_cast<float>(PixelWidth()) * 2.0f - 1.0f;
+  const float ny = screen.y / static_cast<float>(PixelHeight()) * 2.0f - 1.0f;
+  return Vec3(nx * t * Aspect(), ny * t, 1.0f);
+}
+
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
+  const Vec3 local = ScreenDirection(Vec2(screen)) * screen.z;
+  return Owner().Position() + Owner().Rotation() * local;
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
+  const Vec3 local = glm::inverse(Owner().Rotation()) * (world - Owner().Position());
+  if (std::abs(local.z) < kEpsilon) return Vec3(0.0f, 0.0f, local.z);
+  const float t = TanHalf(FieldOfView);
+  const float nx = local.x / (local.z * t * Aspect());
+  const float ny = local.y / (local.z * t);
+  return Vec3((nx + 1.0f) * 0.5f * static_cast<float>(PixelWidth()),
+              (ny + 1.0f) * 0.5f * static_cast<float>(PixelHeight()), local.z);
+}
+
+Vec3 Camera::ScreenToViewportPoint(const Vec3& screen) const {
+  return Vec3(screen.x / static_cast<float>(PixelWidth()),
+              screen.y / static_cast<float>(PixelHeight()), screen.z);
+}
+
+Vec3 Camera::ViewportToScreenPoint(const Vec3& viewport) const {
+  return Vec3(viewport.x * static_cast<float>(PixelWidth()),
+              viewport.y * static_cast<float>(PixelHeight()), viewport.z);
+}
+
+Ray Camera::ScreenPointToRay(const Vec3& screen) const {
+  const Vec3 local = ScreenDirection(Vec2(screen));
+  const Quat rot = Owner().Rotation();
+  return Ray{Owner().Position() + rot * (local * NearClipPlane), Normalized(rot * local)};
+}
+
+}  // namespace engine

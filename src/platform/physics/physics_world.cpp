@@ -1,0 +1,746 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace engine {
+namespace {
+
+// Points closer than this count as touching, for triggers and contacts alike.
+constexpr float kContactOffset = 0.01f;
+constexpr int kBodyKind = 1;
+constexpr int kColliderKind = 2;
+
+std::map<World*, std::unique_ptr<PhysicsWorld>>& Worlds() {
+  static std::map<World*, std::unique_ptr<PhysicsWorld>> worlds;
+  return worlds;
+}
+
+std::uint64_t g_serial = 0;
+
+// Tears the physics down when the World drops its hooks (the last thing it destroys).
+struct Sentinel {
+  explicit Sentinel(World* w) : world(w) {}
+  Sentinel(const Sentinel&) = delete;
+  Sentinel& operator=(const Sentinel&) = delete;
+  ~Sentinel() { Worlds().erase(world); }
+  World* world;
+};
+
+struct Filter : btOverlapFilterCallback {
+  explicit Filter(const PhysicsWorld& w) : world(w) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return world.ShouldPair(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                            static_cast<const btCollisionObject*>(p1->m_clientObject));
+  }
+  const PhysicsWorld& world;
+};
+
+bool IsTriggerObject(const btCollisionObject* co) {
+  return co->getUserIndex() == kColliderKind &&
+         static_cast<const Collider*>(co->getUserPointer())->IsTrigger();
+}
+
+bool IsDynamicObject(const btCollisionObject* co) {
+  return co->getUserIndex() == kBodyKind &&
+         !static_cast<const PhysicsBody*>(co->getUserPointer())->IsKinematic();
+}
+
+btTransform Pose(const Vec3& p, const Quat& q) {
+  return btTransform(ToBt(q), ToBt(p));
+}
+
+Vec3 ColliderWorldPos(const Collider& c) {
+  return c.Owner().TransformPoint(c.Center());
+}
+
+std::pair<int, int> IgnoreKey(const Collider& a, const Collider& b) {
+  const int x = a.InstanceId();
+  const int y = b.InstanceId();
+  return x < y ? std::pair<int, int>(x, y) : std::pair<int, int>(y, x);
+}
+
+int Depth(const SceneObject& o) {
+  int d = 0;
+  for (const SceneObject* p = o.Parent(); p != nullptr; p = p->Parent())
+    ++d;
+  return d;
+}
+
+}  // namespace
+
+std::array<std::uint32_t, 32>& LayerMatrix();
+Vec3& GravitySetting();
+
+PhysicsWorld* PhysicsWorld::Find() {
+  World* w = World::Current();
+  if (w == nullptr) return nullptr;
+  auto it = Worlds().find(w);
+  return it == Worlds().end() ? nullptr : it->second.get();
+}
+
+PhysicsWorld* PhysicsWorld::Get() {
+  World* w = World::Current();
+  if (w == nullptr) return nullptr;
+  auto& worlds = Worlds();
+  auto it = worlds.find(w);
+  if (it != worlds.end()) return it->second.get();
+  auto owned = std::make_unique<PhysicsWorld>(*w);
+  PhysicsWorld* pw = owned.get();
+  worlds.emplace(w, std::move(owned));
+  auto sentinel = std::make_shared<Sentinel>(w);
+  w->AddHook(FramePhase::PhysicsStep, [pw, sentinel, w] { pw->Step(w->FixedDeltaTime()); });
+  w->AddHook(FramePhase::AfterPhysics, [pw] { pw->DispatchEvents(); });
+  return pw;
+}
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                        solver_.get(), config_.get());
+  filter_ = std::make_unique<Filter>(*this);
+  dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  dynamics_->setForceUpdateAllAabbs(false);
+  dynamics_->setGravity(ToBt(GravitySetting()));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (Joint* j : joints_) {
+    RemoveJointConstraint(*j);
+    j->world_ = nullptr;
+  }
+  for (PhysicsBody* b : bodies_) {
+    dynamics_->removeRigidBody(b->body_.get());
+    b->inSimulation_ = false;
+  }
+  for (Collider* c : standalone_) {
+    dynamics_->removeCollisionObject(c->object_.get());
+    c->inBullet_ = false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bookkeeping
+
+void PhysicsWorld::MarkDirty(Collider& c) {
+  c.world_ = this;
+  if (c.dirty_) return;
+  c.dirty_ = true;
+  dirtyColliders_.emplace_back(&c);
+}
+
+void PhysicsWorld::MarkDirty(PhysicsBody& b) {
+  b.world_ = this;
+  if (b.dirty_) return;
+  b.dirty_ = true;
+  dirtyBodies_.emplace_back(&b);
+}
+
+void PhysicsWorld::MarkDirty(Joint& j) {
+  j.world_ = this;
+  j.dirty_ = true;
+  if (std::find(joints_.begin(), joints_.end(), &j) == joints_.end()) joints_.push_back(&j);
+}
+
+void PhysicsWorld::Forget(Collider& c) {
+  if (PhysicsBody* b = c.body_.Get();
+      b != nullptr && std::find(b->members_.begin(), b->members_.end(), &c) != b->members_.end()) {
+    DetachBody(*b);
+    MarkDirty(*b);
+  }
+  RemoveColliderObject(c);
+  c.serial_ = 0;
+  c.world_ = nullptr;
+}
+
+void PhysicsWorld::Forget(PhysicsBody& b) {
+  DetachBody(b);
+  b.world_ = nullptr;
+}
+
+void PhysicsWorld::Forget(Joint& j) {
+  RemoveJointConstraint(j);
+  std::erase(joints_, &j);
+  j.world_ = nullptr;
+}
+
+void PhysicsWorld::Sync() {
+  while (!dirtyColliders_.empty() || !dirtyBodies_.empty()) {
+    std::vector<Ref<Collider>> colliders;
+    colliders.swap(dirtyColliders_);
+    for (const auto& ref : colliders) {
+      if (Collider* c = ref.Get()) {
+        c->dirty_ = false;
+        RebuildCollider(*c);
+      }
+    }
+    std::vector<Ref<PhysicsBody>> bodies;
+    bodies.swap(dirtyBodies_);
+    for (const auto& ref : bodies) {
+      if (PhysicsBody* b = ref.Get()) {
+        b->dirty_ = false;
+        RebuildBody(*b);
+      }
+    }
+  }
+  for (Joint* j : joints_) {
+    PhysicsBody* a = j->IsLive() ? j->Owner().GetComponent<PhysicsBody>() : nullptr;
+    PhysicsBody* b = j->connectedBody_.Get();
+    const bool stale = j->dirty_ || a != j->builtA_ || b != j->builtB_ ||
+                       (a != nullptr && a->revision_ != j->revA_) ||
+                       (b != nullptr && b->revision_ != j->revB_);
+    if (stale) RebuildJoint(*j);
+  }
+  if (bodiesUnsorted_) SortBodies();
+}
+
+void PhysicsWorld::SortBodies() {
+  for (PhysicsBody* b : bodies_)
+    b->depth_ = Depth(b->Owner());
+  std::stable_sort(bodies_.begin(), bodies_.end(), [](const PhysicsBody* x, const PhysicsBody* y) {
+    return x->depth_ < y->depth_;
+  });
+  bodiesUnsorted_ = false;
+}
+
+void PhysicsWorld::RemoveColliderObject(Collider& c) {
+  if (!c.inBullet_) return;
+  dynamics_->removeCollisionObject(c.object_.get());
+  c.inBullet_ = false;
+  std::erase(standalone_, &c);
+}
+
+void PhysicsWorld::AddColliderObject(Collider& c) {
+  if (!c.object_) c.object_ = std::make_unique<btCollisionObject>();
+  btCollisionObject& co = *c.object_;
+  co.setUserPointer(&c);
+  co.setUserIndex(kColliderKind);
+  co.setCollisionShape(c.shape_.get());
+  int flags = co.getCollisionFlags() &
+              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  const bool onBody = c.body_.Get() != nullptr;
+  flags |= onBody ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  if (c.isTrigger_) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  co.setCollisionFlags(flags);
+  c.pushedPos_ = ColliderWorldPos(c);
+  c.pushedRot_ = c.Owner().Rotation();
+  co.setWorldTransform(Pose(c.pushedPos_, c.pushedRot_));
+  co.setInterpolationWorldTransform(co.getWorldTransform());
+  co.forceActivationState(onBody ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  c.layer_ = c.Owner().Layer();
+  dynamics_->addCollisionObject(&co, -1, -1);
+  c.inBullet_ = true;
+  standalone_.push_back(&c);
+}
+
+void PhysicsWorld::RebuildCollider(Collider& c) {
+  if (PhysicsBody* old = c.body_.Get();
+      old != nullptr &&
+      std::find(old->members_.begin(), old->members_.end(), &c) != old->members_.end()) {
+    DetachBody(*old);
+    MarkDirty(*old);
+  }
+  RemoveColliderObject(c);
+  c.body_.Reset();
+  if (!c.IsLive()) {
+    c.serial_ = 0;
+    c.shape_.reset();
+    return;
+  }
+  PhysicsBody* found = nullptr;
+  for (SceneObject* o = &c.Owner(); o != nullptr && found == nullptr; o = o->Parent()) {
+    for (PhysicsBody* b : o->GetComponents<PhysicsBody>()) {
+      if (b->IsLive()) {
+        found = b;
+        break;
+      }
+    }
+  }
+  c.body_ = found;
+  if (found != nullptr && !found->detectCollisions_) {
+    c.serial_ = 0;
+    return;
+  }
+  if (found != nullptr && !c.isTrigger_) {
+    DetachBody(*found);
+    MarkDirty(*found);
+  }
+  c.shape_ = c.BuildShape(glm::abs(c.Owner().LossyScale()));
+  if (c.serial_ == 0) c.serial_ = ++g_serial;
+  c.layer_ = c.Owner().Layer();
+  if (found == nullptr || c.isTrigger_) AddColliderObject(c);
+}
+
+void PhysicsWorld::DetachBody(PhysicsBody& b) {
+  for (Joint* j : joints_) {
+    if (j->builtA_ == &b || j->builtB_ == &b) RemoveJointConstraint(*j);
+  }
+  if (b.inSimulation_) {
+    dynamics_->removeRigidBody(b.body_.get());
+    std::erase(bodies_, &b);
+    b.inSimulation_ = false;
+    ++b.revision_;
+  }
+  if (b.body_) {
+    if (!b.empty_) b.empty_ = std::make_unique<btEmptyShape>();
+    b.body_->setCollisionShape(b.empty_.get());
+  }
+  b.compound_.reset();
+  b.members_.clear();
+}
+
+void PhysicsWorld::RebuildBody(PhysicsBody& b) {
+  DetachBody(b);
+  if (!b.IsLive()) return;
+  SceneObject& owner = b.Owner();
+  const Vec3 bodyPos = owner.Position();
+  const Quat bodyRot = owner.Rotation();
+  const Quat invRot = glm::inverse(bodyRot);
+  if (b.detectCollisions_) {
+    for (Collider* c : owner.GetComponentsInChildren<Collider>(false)) {
+      if (c->body_.Get() == &b && !c->isTrigger_ && c->serial_ != 0 && c->shape_) {
+        b.members_.push_back(c);
+      }
+    }
+  }
+  if (!b.empty_) b.empty_ = std::make_unique<btEmptyShape>();
+  btCollisionShape* shape = b.empty_.get();
+  b.offsetPos_ = Vec3(0.0f);
+  b.offsetRot_ = Identity();
+  auto relPos = [&](const Collider* c) { return invRot * (ColliderWorldPos(*c) - bodyPos); };
+  auto relRot = [&](const Collider* c) { return glm::normalize(invRot * c->Owner().Rotation()); };
+  if (b.members_.size() == 1) {
+    shape = b.members_[0]->shape_.get();
+    b.offsetPos_ = relPos(b.members_[0]);
+    b.offsetRot_ = relRot(b.members_[0]);
+  } else if (b.members_.size() > 1) {
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.members_.size()));
+    for (Collider* c : b.members_)
+      compound->addChildShape(Pose(relPos(c), relRot(c)), c->shape_.get());
+    shape = compound.get();
+    b.compound_ = std::move(compound);
+  }
+  btVector3 inertia(0, 0, 0);
+  if (!b.isKinematic_) {
+    if (shape == b.empty_.get()) {
+      inertia = btVector3(1, 1, 1) * (b.mass_ / 6.0f);
+    } else {
+      shape->calculateLocalInertia(b.mass_, inertia);
+    }
+  }
+  if (!b.body_) {
+    btRigidBody::btRigidBodyConstructionInfo info(b.isKinematic_ ? 0.0f : b.mass_, nullptr, shape,
+                                                  inertia);
+    b.body_ = std::make_unique<btRigidBody>(info);
+    b.body_->setUserPointer(&b);
+    b.body_->setUserIndex(kBodyKind);
+  }
+  btRigidBody& rb = *b.body_;
+  rb.setCollisionShape(shape);
+  int flags = rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (b.isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  rb.setCollisionFlags(flags);
+  rb.setMassProps(b.isKinematic_ ? 0.0f : b.mass_, inertia);
+  rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  rb.setDamping(0.0f, 0.0f);
+  rb.setSleepingThresholds(0.1f, 0.1f);
+  const unsigned k = b.constraints_;
+  rb.setLinearFactor(btVector3((k & kFreezePositionX) ? 0 : 1, (k & kFreezePositionY) ? 0 : 1,
+                               (k & kFreezePositionZ) ? 0 : 1));
+  rb.setAngularFactor(btVector3((k & kFreezeRotationX) ? 0 : 1, (k & kFreezeRotationY) ? 0 : 1,
+                                (k & kFreezeRotationZ) ? 0 : 1));
+  if (b.detectionMode_ != CollisionDetectionMode::Discrete && shape != b.empty_.get()) {
+    btVector3 mn, mx;
+    shape->getAabb(btTransform::getIdentity(), mn, mx);
+    const btVector3 ext = (mx - mn) * 0.5f;
+    const float half = std::max(0.01f, ext[ext.minAxis()]);
+    rb.setCcdMotionThreshold(half);
+    rb.setCcdSweptSphereRadius(half * 0.8f);
+  } else {
+    rb.setCcdMotionThreshold(0.0f);
+    rb.setCcdSweptSphereRadius(0.0f);
+  }
+  const Vec3 worldPos = bodyPos + bodyRot * b.offsetPos_;
+  const Quat worldRot = glm::normalize(bodyRot * b.offsetRot_);
+  rb.setWorldTransform(Pose(worldPos, worldRot));
+  rb.setInterpolationWorldTransform(rb.getWorldTransform());
+  rb.updateInertiaTensor();
+  if (b.isKinematic_) {
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+    rb.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    rb.forceActivationState(ACTIVE_TAG);
+    rb.setDeactivationTime(0.0f);
+  }
+  b.layer_ = owner.Layer();
+  dynamics_->addRigidBody(&rb, -1, -1);
+  rb.setGravity(b.useGravity_ && !b.isKinematic_ ? ToBt(GravitySetting()) : btVector3(0, 0, 0));
+  b.inSimulation_ = true;
+  ++b.revision_;
+  bodies_.push_back(&b);
+  bodiesUnsorted_ = true;
+  b.writtenLocalPos_ = owner.LocalPosition();
+  b.writtenLocalRot_ = owner.LocalRotation();
+}
+
+void PhysicsWorld::RemoveJointConstraint(Joint& j) {
+  if (j.constraint_) {
+    j.constraint_->getRigidBodyA().activate();
+    j.constraint_->getRigidBodyB().activate();
+    dynamics_->removeConstraint(j.constraint_.get());
+    j.constraint_.reset();
+  }
+  j.builtA_ = nullptr;
+  j.builtB_ = nullptr;
+  j.dirty_ = true;
+}
+
+void PhysicsWorld::RebuildJoint(Joint& j) {
+  RemoveJointConstraint(j);
+  j.dirty_ = false;
+  if (!j.IsLive()) return;
+  PhysicsBody* a = j.Owner().GetComponent<PhysicsBody>();
+  PhysicsBody* b = j.connectedBody_.Get();
+  if (a == nullptr || !a->inSimulation_ || (b != nullptr && !b->inSimulation_) || a == b) return;
+  j.constraint_ = j.Build(*a->body_, b != nullptr ? b->body_.get() : nullptr);
+  if (!j.constraint_) return;
+  j.Refresh();
+  dynamics_->addConstraint(j.constraint_.get(), !j.enableCollision_);
+  j.builtA_ = a;
+  j.builtB_ = b;
+  j.revA_ = a->revision_;
+  j.revB_ = b != nullptr ? b->revision_ : -1;
+  a->body_->activate(true);
+  if (b != nullptr) b->body_->activate(true);
+}
+
+void PhysicsWorld::RefreshAllFilters() {
+  for (PhysicsBody* b : bodies_)
+    MarkDirty(*b);
+  for (Collider* c : std::vector<Collider*>(standalone_))
+    MarkDirty(*c);
+}
+
+void PhysicsWorld::ApplyGravity() {
+  dynamics_->setGravity(ToBt(GravitySetting()));
+  for (PhysicsBody* b : bodies_) {
+    b->body_->setGravity(b->useGravity_ && !b->isKinematic_ ? ToBt(GravitySetting())
+                                                            : btVector3(0, 0, 0));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filtering
+
+PhysicsBody* PhysicsWorld::BodyOf(const btCollisionObject* co) {
+  if (co->getUserIndex() == kBodyKind) return static_cast<PhysicsBody*>(co->getUserPointer());
+  if (co->getUserIndex() == kColliderKind)
+    return static_cast<const Collider*>(co->getUserPointer())->body_.Get();
+  return nullptr;
+}
+
+Collider* PhysicsWorld::Resolve(const btCollisionObject* co, int childIndex) {
+  if (co->getUserIndex() == kColliderKind) return static_cast<Collider*>(co->getUserPointer());
+  if (co->getUserIndex() != kBodyKind) return nullptr;
+  const auto& members = static_cast<PhysicsBody*>(co->getUserPointer())->members_;
+  if (members.size() == 1) return members[0];
+  if (childIndex >= 0 && childIndex < static_cast<int>(members.size())) return members[childIndex];
+  return nullptr;
+}
+
+int PhysicsWorld::LayerOf(const btCollisionObject* co) {
+  if (co->getUserIndex() == kBodyKind)
+    return static_cast<const PhysicsBody*>(co->getUserPointer())->layer_;
+  return static_cast<const Collider*>(co->getUserPointer())->layer_;
+}
+
+bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const {
+  if (a == nullptr || b == nullptr || a->getUserIndex() == 0 || b->getUserIndex() == 0)
+    return false;
+  PhysicsBody* ba = BodyOf(a);
+  PhysicsBody* bb = BodyOf(b);
+  if (ba == bb) return false;  // both static, or two parts of one body
+  for (const btCollisionObject* co : {a, b}) {
+    if (co->getUserIndex() == kBodyKind && BodyOf(co)->members_.empty()) return false;
+  }
+  if (!IsTriggerObject(a) && !IsTriggerObject(b) && !IsDynamicObject(a) && !IsDynamicObject(b))
+    return false;
+  if ((LayerMatrix()[LayerOf(a) & 31] & (1u << (LayerOf(b) & 31))) == 0) return false;
+  if (!ignored_.empty()) {
+    auto collidersOf = [](const btCollisionObject* co) {
+      if (co->getUserIndex() == kBodyKind) return BodyOf(co)->members_;
+      return std::vector<Collider*>{static_cast<Collider*>(co->getUserPointer())};
+    };
+    bool any = false;
+    for (Collider* x : collidersOf(a)) {
+      for (Collider* y : collidersOf(b))
+        any = any || !IsIgnored(*x, *y);
+    }
+    if (!any) return false;
+  }
+  return true;
+}
+
+void PhysicsWorld::SetIgnore(const Collider& a, const Collider& b, bool ignore) {
+  const std::pair<int, int> key = IgnoreKey(a, b);
+  if (ignore) {
+    ignored_.insert(key);
+  } else {
+    ignored_.erase(key);
+  }
+}
+
+bool PhysicsWorld::IsIgnored(const Collider& a, const Collider& b) const {
+  return ignored_.count(IgnoreKey(a, b)) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stepping
+
+void PhysicsWorld::PushTransforms(float dt) {
+  for (std::size_t i = 0; i < standalone_.size(); ++i) {
+    Collider& c = *standalone_[i];
+    SceneObject& o = c.Owner();
+    if (o.Layer() != c.layer_) {
+      MarkDirty(c);
+      continue;
+    }
+    const Vec3 pos = ColliderWorldPos(c);
+    const Quat rot = o.Rotation();
+    if (pos == c.pushedPos_ && rot == c.pushedRot_) continue;
+    c.pushedPos_ = pos;
+    c.pushedRot_ = rot;
+    c.object_->setWorldTransform(Pose(pos, rot));
+    dynamics_->updateSingleAabb(c.object_.get());
+  }
+  for (PhysicsBody* b : bodies_) {
+    if (b->Owner().Layer() != b->layer_) MarkDirty(*b);
+  }
+  Sync();
+  for (PhysicsBody* b : bodies_) {
+    btRigidBody& rb = *b->body_;
+    SceneObject& o = b->Owner();
+    if (b->isKinematic_) {
+      const Vec3 p = b->hasMovePos_ ? b->movePos_ : o.Position();
+      const Quat q = b->hasMoveRot_ ? b->moveRot_ : o.Rotation();
+      rb.setWorldTransform(Pose(p + q * b->offsetPos_, glm::normalize(q * b->offsetRot_)));
+      if (!b->hasMovePos_ && !b->hasMoveRot_) {
+        rb.setInterpolationWorldTransform(rb.getWorldTransform());
+      }
+      continue;
+    }
+    if (o.LocalPosition() != b->writtenLocalPos_ || o.LocalRotation() != b->writtenLocalRot_) {
+      const Vec3 p = o.Position();
+      const Quat q = o.Rotation();
+      rb.setWorldTransform(Pose(p + q * b->offsetPos_, glm::normalize(q * b->offsetRot_)));
+      rb.setInterpolationWorldTransform(rb.getWorldTransform());
+      b->writtenLocalPos_ = o.LocalPosition();
+      b->writtenLocalRot_ = o.LocalRotation();
+      rb.activate(true);
+    }
+    if (b->hasMovePos_ || b->hasMoveRot_) {
+      const btTransform& t = rb.getWorldTransform();
+      const Quat cur = FromBt(t.getRotation()) * glm::inverse(b->offsetRot_);
+      const Vec3 curPos = FromBt(t.getOrigin()) - cur * b->offsetPos_;
+      const Vec3 p = b->hasMovePos_ ? b->movePos_ : curPos;
+      const Quat q = b->hasMoveRot_ ? b->moveRot_ : cur;
+      rb.setWorldTransform(Pose(p + q * b->offsetPos_, glm::normalize(q * b->offsetRot_)));
+      rb.setInterpolationWorldTransform(rb.getWorldTransform());
+      rb.activate(true);
+    }
+    btVector3 v = rb.getLinearVelocity();
+    btVector3 w = rb.getAngularVelocity();
+    if (b->accel_ != Vec3(0.0f) || b->angularAccel_ != Vec3(0.0f)) {
+      v += ToBt(b->accel_ * dt) * rb.getLinearFactor();
+      w += ToBt(b->angularAccel_ * dt) * rb.getAngularFactor();
+      b->accel_ = Vec3(0.0f);
+      b->angularAccel_ = Vec3(0.0f);
+      rb.activate(true);
+    }
+    v *= rb.getLinearFactor();
+    w *= rb.getAngularFactor();
+    if (b->drag_ > 0.0f) v *= 1.0f / (1.0f + b->drag_ * dt);
+    if (b->angularDrag_ > 0.0f) w *= 1.0f / (1.0f + b->angularDrag_ * dt);
+    rb.setLinearVelocity(v);
+    rb.setAngularVelocity(w);
+    b->preStepVelocity_ = FromBt(v);
+  }
+}
+
+void PhysicsWorld::Step(float dt) {
+  Sync();
+  PushTransforms(dt);
+  dynamics_->stepSimulation(dt, 0, dt);
+  WriteBack();
+}
+
+void PhysicsWorld::WriteBack() {
+  for (PhysicsBody* b : bodies_) {
+    SceneObject& o = b->Owner();
+    const bool moved = b->hasMovePos_ || b->hasMoveRot_;
+    if (b->isKinematic_) {
+      if (moved) {
+        o.SetPositionAndRotation(b->hasMovePos_ ? b->movePos_ : o.Position(),
+                                 b->hasMoveRot_ ? b->moveRot_ : o.Rotation());
+      }
+      b->preStepVelocity_ = FromBt(b->body_->getLinearVelocity());
+      b->hasMovePos_ = b->hasMoveRot_ = false;
+      continue;
+    }
+    b->hasMovePos_ = b->hasMoveRot_ = false;
+    if (!b->body_->isActive() && !moved) continue;
+    const btTransform& t = b->body_->getWorldTransform();
+    const Quat q = glm::normalize(FromBt(t.getRotation()) * glm::inverse(b->offsetRot_));
+    const Vec3 p = FromBt(t.getOrigin()) - q * b->offsetPos_;
+    o.SetPositionAndRotation(p, q);
+    b->writtenLocalPos_ = o.LocalPosition();
+    b->writtenLocalRot_ = o.LocalRotation();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void PhysicsWorld::DispatchEvents() {
+  points_.clear();
+  const int n = dispatcher_->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      if (pt.getDistance() >= kContactOffset) continue;
+      Collider* a = Resolve(m->getBody0(), pt.m_index0);
+      Collider* b = Resolve(m->getBody1(), pt.m_index1);
+      if (a == nullptr || b == nullptr || a == b || a->serial_ == 0 || b->serial_ == 0) continue;
+      PointRecord r;
+      r.point.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      r.point.normal = FromBt(pt.m_normalWorldOnB);  // from b towards a
+      r.point.separation = pt.getDistance();
+      if (a->serial_ > b->serial_) {
+        std::swap(a, b);
+        r.point.normal = -r.point.normal;
+      }
+      r.sa = a->serial_;
+      r.sb = b->serial_;
+      r.a = a;
+      r.b = b;
+      points_.push_back(r);
+    }
+  }
+  std::stable_sort(points_.begin(), points_.end(), [](const PointRecord& x, const PointRecord& y) {
+    return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb;
+  });
+
+  std::vector<PairRecord> current;
+  std::vector<Event> exits;
+  std::vector<Event> enters;
+  std::size_t prev = 0;
+  auto less = [](std::uint64_t a1, std::uint64_t b1, std::uint64_t a2, std::uint64_t b2) {
+    return a1 != a2 ? a1 < a2 : b1 < b2;
+  };
+  auto exitPrev = [&](const PairRecord& p) {
+    Collider* a = p.a.Get();
+    Collider* b = p.b.Get();
+    if (a == nullptr || b == nullptr || a->serial_ != p.sa || b->serial_ != p.sb) return;
+    exits.push_back(Event{false, p.trigger, p.a, p.b, p.sa, p.sb, {}});
+  };
+  for (std::size_t i = 0; i < points_.size();) {
+    std::size_t j = i;
+    while (j < points_.size() && points_[j].sa == points_[i].sa && points_[j].sb == points_[i].sb)
+      ++j;
+    const PointRecord& r = points_[i];
+    while (prev < pairs_.size() && less(pairs_[prev].sa, pairs_[prev].sb, r.sa, r.sb))
+      exitPrev(pairs_[prev++]);
+    const bool known = prev < pairs_.size() && pairs_[prev].sa == r.sa && pairs_[prev].sb == r.sb;
+    if (known) ++prev;
+    PairRecord rec{r.sa, r.sb, Ref<Collider>(r.a), Ref<Collider>(r.b),
+                   r.a->isTrigger_ || r.b->isTrigger_};
+    if (!known) {
+      Event e{true, rec.trigger, rec.a, rec.b, r.sa, r.sb, {}};
+      if (!rec.trigger) {
+        for (std::size_t k = i; k < j; ++k)
+          e.points.push_back(points_[k].point);
+      }
+      enters.push_back(std::move(e));
+    }
+    current.push_back(std::move(rec));
+    i = j;
+  }
+  while (prev < pairs_.size())
+    exitPrev(pairs_[prev++]);
+  pairs_.swap(current);
+  for (const Event& e : exits)
+    Deliver(e);
+  for (const Event& e : enters)
+    Deliver(e);
+}
+
+void PhysicsWorld::Deliver(const Event& e) {
+  auto valid = [&] {
+    const Collider* a = e.a.Get();
+    const Collider* b = e.b.Get();
+    return a != nullptr && b != nullptr && a->serial_ == e.sa && b->serial_ == e.sb;
+  };
+  for (int side = 0; side < 2; ++side) {
+    if (!valid()) return;
+    Collider& self = side == 0 ? *e.a.Get() : *e.b.Get();
+    Collider& other = side == 0 ? *e.b.Get() : *e.a.Get();
+    Contact contact;
+    if (!e.trigger) {
+      PhysicsBody* otherBody = other.body_.Get();
+      PhysicsBody* selfBody = self.body_.Get();
+      contact.collider = &other;
+      contact.gameObject = &other.Owner();
+      contact.body = otherBody;
+      if (otherBody != nullptr) contact.bodyObject = &otherBody->Owner();
+      contact.relativeVelocity = (otherBody != nullptr ? otherBody->preStepVelocity_ : Vec3(0.0f)) -
+                                 (selfBody != nullptr ? selfBody->preStepVelocity_ : Vec3(0.0f));
+      contact.points = e.points;
+      if (side == 1) {
+        for (ContactPoint& p : contact.points)
+          p.normal = -p.normal;
+      }
+    }
+    std::vector<Ref<Component>> targets;
+    for (const auto& c : self.Owner().Components())
+      targets.emplace_back(c.get());
+    if (PhysicsBody* body = self.body_.Get(); body != nullptr && &body->Owner() != &self.Owner()) {
+      for (const auto& c : body->Owner().Components())
+        targets.emplace_back(c.get());
+    }
+    const Ref<Collider> otherRef(&other);
+    for (const auto& ref : targets) {
+      Component* c = ref.Get();
+      if (c == nullptr || !c->IsLive() || !valid()) continue;
+      try {
+        if (e.trigger) {
+          if (e.enter) {
+            c->OnTriggerEnter(other);
+          } else {
+            c->OnTriggerExit(other);
+          }
+        } else if (e.enter) {
+          c->OnContactEnter(contact);
+        } else {
+          c->OnContactExit(contact);
+        }
+      } catch (const std::exception& ex) {
+        Log::Error(c->TypeName() + " physics event on " + c->Owner().Name() +
+                   " failed: " + ex.what());
+      } catch (...) {
+        Log::Error(c->TypeName() + " physics event on " + c->Owner().Name() + " failed");
+      }
+    }
+  }
+}
+
+}  // namespace engine

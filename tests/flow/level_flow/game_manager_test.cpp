@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include "content/level_flow.h"
+#include "flow/level_flow/flow_fixture.h"
+#include "hud/gui_manager.h"
+#include "platform/scene.h"
+#include "platform/settings_store.h"
+
+namespace flow_test {
+namespace {
+
+using Korvani::Tools::GUIManager;
+using Korvani::Tools::MyGameManager;
+
+// A builder level of sections with 2, 3 and 1 enemies and an empty goal, a game manager and a
+// HUD with a death, won and level screen.
+class GameManagerTest : public FlowTest {
+ protected:
+  GameManagerTest() {
+    tw->CreateScene("UI");  // already there: the manager loads nothing
+    hud = MakeHud();
+    managerObject = tw->CreateObject("GameManager");
+    managerObject->SetActive(false);
+    manager = managerObject->AddComponent<MyGameManager>();
+  }
+
+  GUIManager* MakeHud() {
+    engine::SceneObject* o = tw->CreateObject("GUIManager");
+    o->SetActive(false);
+    auto* gui = o->AddComponent<GUIManager>();
+    auto screen = [&](const char* name) {
+      engine::SceneObject* s = tw->CreateObject(name, o);
+      s->AddComponent<engine::Canvas>()->SetEnabled(false);
+      s->AddComponent<engine::CanvasGroup>(0.0f);
+      return s;
+    };
+    gui->DeathScreen = screen("Death");
+    gui->CanvasWonScreen = screen("Won");
+    gui->CanvasLevelScreen = screen("Level");
+    gui->LevelSelection = tw->CreateObject("LevelSelection", o);
+    gui->LevelSelection->SetActive(false);
+    o->SetActive(true);
+    return gui;
+  }
+
+  void StartLevel(std::vector<SectionSpec> specs = {{"A", 2, true, 1},
+                                                    {"B", 3, true, 2},
+                                                    {"C", 1, true, 3},
+                                                    {"Goal", 0, true, 4}}) {
+    std::vector<engine::TemplatePtr> sections;
+    for (std::size_t i = 0; i + 1 < specs.size(); ++i)
+      sections.push_back(Add(specs[i]));
+    builder->levelsData.push_back(Level(sections, Add(specs.back())));
+    builder->levelsData.push_back(Level(sections, nullptr));
+    Start();
+    managerObject->SetActive(true);
+    tw.Step();
+    LevelStart();
+    MMGameEvent::Trigger(GameEventNames::SectionStart);
+  }
+
+  void Kill(const char* value = "Enemy") { MMGameEvent::Trigger("RAGDOLLDOWN", value); }
+  bool Shown(engine::Ref<engine::SceneObject> screen) {
+    return screen->GetComponent<engine::Canvas>()->Enabled();
+  }
+
+  GUIManager* hud;
+  engine::SceneObject* managerObject;
+  MyGameManager* manager;
+};
+
+TEST_F(GameManagerTest, CountsKillsSectionBySectionAndWins) {
+  StartLevel();
+  ASSERT_EQ(builder->CurrentLevelData.PointsToSolve, 6);
+  struct Step {
+    int gotoNext;
+    int section;
+    int completed;
+  };
+  const Step expected[] = {{0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 1}};
+  for (int i = 0; i < 6; ++i) {
+    Kill();
+    EXPECT_EQ(log->Count("GOTONEXTSEC"), expected[i].gotoNext) << "kill " << i + 1;
+    EXPECT_EQ(builder->CurSectionNum, expected[i].section) << "kill " << i + 1;
+    EXPECT_EQ(log->Count("SectionCompleted"), expected[i].completed) << "kill " << i + 1;
+    if (i == 1) {
+      EXPECT_EQ(log->Last("GOTONEXTSEC")->EventPos.x, 2.0f);
+    }
+  }
+  EXPECT_EQ(log->Last("GOTONEXTSEC")->EventPos.x, 4.0f) << "the last move goes to the goal";
+  EXPECT_TRUE(manager->LevelSolved);
+  EXPECT_EQ(MyGameManager::CurLevelNum, 1);
+  EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 1);
+
+  // A late fall (a chain of explosions) wins nothing more.
+  Kill();
+  EXPECT_EQ(log->Count("SectionCompleted"), 1);
+  EXPECT_EQ(MyGameManager::CurLevelNum, 1);
+}
+
+TEST_F(GameManagerTest, ShowsTheWonScreenAfterTheWinDelays) {
+  StartLevel({{"A", 1}, {"Goal", 0}});
+  Kill();
+  tw.StepSeconds(1.4f);
+  EXPECT_FALSE(Shown(hud->CanvasWonScreen));
+  tw.StepSeconds(0.2f);
+  EXPECT_TRUE(Shown(hud->CanvasWonScreen));
+  EXPECT_FALSE(builder->playerWasDead);
+}
+
+TEST_F(GameManagerTest, ShowsTheLevelSelectionInTestingMode) {
+  StartLevel();
+  manager->TESTINGMODE = true;
+  manager->ShowLevelSelect();
+  EXPECT_EQ(log->Count("SectionCompleted"), 1);
+  tw.StepSeconds(0.3f);
+  EXPECT_TRUE(hud->LevelSelection->ActiveSelf());
+  EXPECT_FALSE(manager->comingFromSelect);
+  tw.StepSeconds(2.0f);
+  EXPECT_FALSE(Shown(hud->CanvasWonScreen));
+}
+
+TEST_F(GameManagerTest, MissingPlayerStartSkipsTheMoveButStillWins) {
+  StartLevel({{"A", 1}, {"Goal", 0, false}});
+  Kill();
+  EXPECT_TRUE(tw.log().Contains("Section 1 has no player start"));
+  EXPECT_EQ(log->Count("GOTONEXTSEC"), 0);
+  EXPECT_EQ(log->Count("SectionCompleted"), 1);
+}
+
+TEST_F(GameManagerTest, CountsPinsAndIgnoresBadValues) {
+  StartLevel();
+  MMGameEvent::Trigger("CHECKPINS", "many");
+  EXPECT_EQ(manager->enemyDown, 0);
+  MMGameEvent::Trigger("CHECKPINS", "10");
+  EXPECT_EQ(manager->enemyDown, 10);
+  EXPECT_EQ(log->Count("SectionCompleted"), 1);
+}
+
+TEST_F(GameManagerTest, CountsOnlyTheBossWithOnlyCountBossEnemies) {
+  builder->OnlyCountBossEnemies = true;
+  StartLevel({{"A", 2}, {"Goal", 1}});
+  Kill();
+  EXPECT_EQ(log->Count("GOTONEXTSEC"), 0);
+  EXPECT_EQ(log->Count("SectionCompleted"), 1);
+}
+
+TEST_F(GameManagerTest, IgnoresOtherFalls) {
+  StartLevel();
+  for (const char* value : {"Attacker", "Player", "enemy"})
+    Kill(value);
+  EXPECT_EQ(manager->enemyDown, 0);
+  EXPECT_EQ(log->Count("GameOver"), 0);
+}
+
+TEST_F(GameManagerTest, ACivilFallOrTwoGameOversShowOneDeathScreen) {
+  StartLevel();
+  Kill("Civil");
+  MMGameEvent::Trigger("GameOver", "Player");
+  MMGameEvent::Trigger("GameOver", "Enemy");
+  EXPECT_EQ(log->Count("GameOver"), 3);
+  EXPECT_TRUE(manager->playerDead);
+  EXPECT_TRUE(builder->playerWasDead);
+  int deaths = 0;
+  for (const auto& line : tw.log().lines())
+    deaths += line.text == "GAME OVER PLAYER" ? 1 : 0;
+  EXPECT_EQ(deaths, 1);
+  tw.StepSeconds(0.9f);
+  EXPECT_FALSE(Shown(hud->DeathScreen));
+  tw.StepSeconds(0.2f);
+  EXPECT_TRUE(Shown(hud->DeathScreen));
+}
+
+TEST_F(GameManagerTest, SetsUpANewAttemptOncePerScreen) {
+  struct Case {
+    const char* request;
+    std::vector<std::string> order;
+  };
+  for (const Case& c : {Case{"RestartLevel", {"RESETCAM", "SectionCreated", "SectionPrepare"}},
+                        Case{"GoToNextLevel", {"RESETCAM", "SectionCreated", "SectionPrepare"}}}) {
+    if (!manager->IsLive()) StartLevel();
+    MMGameEvent::Trigger(GameEventNames::SectionStart);
+    log->events.clear();
+    log->levelStarts = 0;
+    MMGameEvent::Trigger(c.request, "1");
+    MMGameEvent::Trigger(c.request, "1");
+    EXPECT_EQ(log->levelStarts, 1) << c.request;
+    std::vector<std::string> seen;
+    for (const auto& e : log->events) {
+      if (e.EventName != c.request) seen.push_back(e.EventName.str());
+    }
+    EXPECT_EQ(seen, c.order) << c.request;
+    EXPECT_EQ(log->Last("SectionPrepare")->EventValue, "RESTART");
+    EXPECT_TRUE(manager->pressed);
+  }
+  MMGameEvent::Trigger(GameEventNames::SectionStart);
+  EXPECT_FALSE(manager->pressed);
+}
+
+TEST_F(GameManagerTest, ReplaysARandomLevelAfterADeathAndNotAfterAWin) {
+  StartLevel();
+  MMGameEvent::Trigger("GameOver", "Player");
+  MMGameEvent::Trigger("RestartLevel");
+  EXPECT_TRUE(builder->playerWasDead);
+  EXPECT_EQ(MyGameManager::CurLevelNum, 0);
+  MMGameEvent::Trigger(GameEventNames::SectionStart);
+  EXPECT_FALSE(manager->playerDead);
+  for (int i = 0; i < 6; ++i)
+    Kill();
+  tw.StepSeconds(0.3f);
+  EXPECT_FALSE(builder->playerWasDead);
+}
+
+TEST_F(GameManagerTest, ChoosingALevelCanLowerTheLevelReached) {
+  engine::SettingsStore::SetInt("MaxPassedLevel", 7);
+  StartLevel();
+  hud->LevelSelection->SetActive(true);
+  builder->playerWasDead = true;
+  manager->PlayLevel(1);
+  EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 1);
+  EXPECT_EQ(MyGameManager::CurLevelNum, 1);
+  EXPECT_FALSE(builder->playerWasDead);
+  EXPECT_FALSE(hud->LevelSelection->ActiveSelf());
+  EXPECT_EQ(log->levelStarts, 2);
+  EXPECT_EQ(builder->listSections.size(), 3u) << "row 1 has no goal";
+}
+
+TEST_F(GameManagerTest, ReadsAndClampsTheStoredProgress) {
+  engine::SettingsStore::SetInt("MaxPassedLevel", -3);
+  engine::SettingsStore::SetInt("AllPointsMade", 42);
+  managerObject->SetActive(true);
+  EXPECT_EQ(MyGameManager::CurLevelNum, 0);
+  EXPECT_EQ(manager->Points, 42);
+  manager->SavePoints(8);
+  EXPECT_EQ(engine::SettingsStore::GetInt("AllPointsMade"), 50);
+  manager->AddPoint(5);
+  EXPECT_EQ(manager->Points, 55);
+  EXPECT_EQ(engine::SettingsStore::GetInt("AllPointsMade"), 50);
+}
+
+TEST_F(GameManagerTest, LevelCheckAndManualGameOver) {
+  StartLevel();
+  manager->CheckIfLevelSolved();
+  tw.StepSeconds(1.1f);
+  ASSERT_EQ(log->Count("SectionCompleted"), 1);
+  EXPECT_EQ(log->Last("SectionCompleted")->EventValue, "Player");
+  manager->GameOverManual();
+  EXPECT_EQ(log->Count("GameOver"), 0) << "the level is solved";
+  MMGameEvent::Trigger(GameEventNames::SectionStart);
+  manager->GameOverManual();
+  manager->GameOverManual();
+  EXPECT_EQ(log->Count("GameOver"), 1);
+}
+
+TEST_F(GameManagerTest, LevelSiblingButtonsShowAndPlayTheirIndex) {
+  StartLevel();
+  engine::SceneObject* panel = tw->CreateObject("Panel");
+  std::vector<LevelSiblingIdx*> buttons;
+  for (int i = 0; i < 3; ++i) {
+    engine::SceneObject* b = tw->CreateObject("Button", panel);
+    b->AddComponent<engine::TextLabel>();
+    buttons.push_back(b->AddComponent<LevelSiblingIdx>());
+  }
+  tw.Step();
+  EXPECT_EQ(buttons[2]->mLevelNum, 2);
+  EXPECT_EQ(buttons[2]->GetComponent<engine::TextLabel>()->GetText(), "2");
+  EXPECT_EQ(buttons[0]->GetComponent<engine::TextLabel>()->GetText(), "0");
+  buttons[2]->CallLevel();
+  EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 2);
+  EXPECT_EQ(MyGameManager::CurLevelNum, 1) << "row 1 is the last of the table";
+}
+
+TEST_F(GameManagerTest, StartButtonTapStartsTheAttempt) {
+  StartLevel();
+  manager->pressed = true;
+  auto* tap = tw->CreateObject("Tap")->AddComponent<FadeOutScreenButton>();
+  tap->ButtonAction(false);
+  EXPECT_EQ(log->Count("SectionStart"), 2);
+  EXPECT_FALSE(manager->pressed);
+}
+
+class GameManagerLoad : public FlowTest {};
+
+TEST_F(GameManagerLoad, LoadsTheInterfaceSceneThenStartsTheLevel) {
+  int built = 0;
+  engine::SceneRegistry::Register("UI", [&built](engine::World&, engine::Scene&) { ++built; });
+  builder->levelsData.push_back(Level({Add({"A", 1})}, nullptr));
+  Start();
+  tw->CreateObject("GameManager")->AddComponent<MyGameManager>();
+  tw.Step();
+  EXPECT_EQ(log->levelStarts, 0);
+  tw.Step(3);
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(log->levelStarts, 1);
+  EXPECT_EQ(log->Count("SectionCreated"), 1);
+  EXPECT_TRUE(engine::SceneLoader::IsLoaded("UI"));
+
+  tw->CreateObject("SecondManager")->AddComponent<MyGameManager>();
+  tw.Step(4);
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(log->levelStarts, 1);
+  content::RegisterUiScene();
+}
+
+}  // namespace
+}  // namespace flow_test

@@ -1,0 +1,103 @@
+#include "platform/animation/animation.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/bound_event.h"
+#include "platform/physics/physics.h"
+#include "support/test_world.h"
+
+using namespace engine;
+
+namespace {
+
+class Footsteps : public ScriptComponent {
+ public:
+  void Step() { ++steps; }
+  void Throw(int power) { thrown += power; }
+  int steps = 0;
+  int thrown = 0;
+};
+
+using Mode = AnimationController::ConditionMode;
+
+AnimationController* MakeController(SceneObject& o) {
+  auto* a = o.AddComponent<AnimationController>();
+  a->AddState({"Idle", 1.0f, true, "", {}});
+  a->AddState({"Run", 0.5f, true, "RunClip", {{0.25f, "Step", {}}}});
+  a->AddState({"Throw", 1.0f, false, "", {{0.5f, "Throw", 3}}});
+  a->AddParameter("Fire", AnimationController::ParameterType::Trigger);
+  a->AddTransition({"Idle", "Run", {{"Speed", Mode::Greater, 0.5f}}, -1.0f});
+  a->AddTransition({"", "Throw", {{"Fire", Mode::If, 0}}, -1.0f});
+  a->AddTransition({"Throw", "Idle", {}, 1.0f});
+  return a;
+}
+
+TEST(AnimationController, TransitionsEventsAndClipInfo) {
+  RegisterOperation<Footsteps>("Step", &Footsteps::Step);
+  RegisterOperation<Footsteps, int>("Throw", &Footsteps::Throw);
+  TestWorld tw(0.1f);
+  SceneObject* o = tw->CreateObject("Hero");
+  auto* feet = o->AddComponent<Footsteps>();
+  AnimationController* a = MakeController(*o);
+  EXPECT_EQ(a->CurrentStateName(), "Idle");
+  a->SetFloat("Speed", 1.0f);
+  tw.Step();
+  EXPECT_EQ(a->CurrentStateName(), "Run");
+  EXPECT_EQ(a->CurrentClipName(), "RunClip");
+  EXPECT_FLOAT_EQ(a->CurrentClipLength(), 0.5f);
+  tw.Step(10);  // 1 s of a 0.5 s loop: the event at 0.25 s fires twice
+  EXPECT_EQ(feet->steps, 2);
+
+  a->SetFloat("Speed", 0.0f);
+  a->SetTrigger(AnimationController::StringToHash("Fire"));
+  tw.Step();
+  EXPECT_EQ(a->CurrentStateName(), "Throw");
+  tw.Step(10);
+  EXPECT_EQ(feet->thrown, 3);  // once: the state does not loop
+  tw.Step();
+  EXPECT_EQ(a->CurrentStateName(), "Idle");  // exit time reached; the trigger was consumed
+
+  a->Play("Run", 0.5f);
+  EXPECT_FLOAT_EQ(a->NormalizedTime(), 0.5f);
+  a->Play("Nowhere");
+  EXPECT_TRUE(tw.log().Contains("Nowhere"));
+}
+
+TEST(AnimationController, RealTimeUpdateRunsWhileTimeIsStopped) {
+  TestWorld tw(0.1f);
+  SceneObject* o = tw->CreateObject("Hero");
+  AnimationController* a = MakeController(*o);
+  a->Play("Idle");
+  tw->SetTimeScale(0.0f);
+  tw.Step(2);
+  EXPECT_FLOAT_EQ(a->NormalizedTime(), 0.0f);
+  a->updateMode = AnimationController::UpdateMode::UnscaledTime;
+  tw.Step(2);
+  EXPECT_NEAR(a->NormalizedTime(), 0.2f, 1e-5f);
+}
+
+TEST(AnimationController, WritesPosesOnlyToKinematicLimbs) {
+  TestWorld tw(0.02f);
+  SceneObject* o = tw->CreateObject("Hero");
+  SceneObject* arm = tw->CreateObject("Arm", o);
+  arm->SetLocalPosition(Vec3(1, 2, 0));
+  auto* body = arm->AddComponent<PhysicsBody>();
+  body->SetKinematic(true);
+  arm->AddComponent<SphereCollider>();
+  auto* a = MakeController(*o);
+  arm->SetLocalPosition(Vec3(5, 5, 5));
+  tw.Step();
+  EXPECT_EQ(arm->LocalPosition(), Vec3(1, 2, 0));
+  body->SetKinematic(false);
+  tw.Step(10);
+  EXPECT_LT(arm->LocalPosition().y, 2.0f);  // falls; the animation leaves it alone
+  body->SetKinematic(true);
+  tw.Step();
+  EXPECT_EQ(arm->LocalPosition(), Vec3(1, 2, 0));  // the animated pose is back
+  a->SetEnabled(false);
+  arm->SetLocalPosition(Vec3(0));
+  tw.Step();
+  EXPECT_EQ(arm->LocalPosition(), Vec3(0));
+}
+
+}  // namespace

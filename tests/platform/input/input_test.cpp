@@ -1,0 +1,154 @@
+#include "platform/input/input.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/event_bus.h"
+#include "platform/input/input_script.h"
+#include "platform/input/swipe.h"
+#include "support/test_world.h"
+
+using namespace engine;
+
+namespace {
+
+// Counts the edges it sees inside physics steps and in updates.
+class EdgeCounter : public ScriptComponent {
+ public:
+  void OnPhysicsStep() override {
+    stepDown += Input::GetMouseButtonDown() ? 1 : 0;
+    stepUp += Input::GetMouseButtonUp() ? 1 : 0;
+    stepKey += Input::GetKeyDown("Jump") ? 1 : 0;
+  }
+  void OnUpdate() override {
+    frameDown += Input::GetMouseButtonDown() ? 1 : 0;
+    frameUp += Input::GetMouseButtonUp() ? 1 : 0;
+  }
+  int stepDown = 0, stepUp = 0, stepKey = 0, frameDown = 0, frameUp = 0;
+};
+
+class InputFps : public ::testing::TestWithParam<float> {};
+
+TEST_P(InputFps, EachEdgeReachesStepsAndUpdatesExactlyOnce) {
+  TestWorld tw(1.0f / GetParam());
+  tw->SetFixedDeltaTime(0.02f);
+  auto* counter = tw->CreateObject("C")->AddComponent<EdgeCounter>();
+  tw.Step();
+  for (int i = 0; i < 5; ++i) {
+    Input::PointerDown(Vec2(10, 10));
+    Input::SetKey("Jump", true);
+    tw.Step();
+    Input::PointerUp(Vec2(10, 10));
+    Input::SetKey("Jump", false);
+    tw.Step(7);
+  }
+  EXPECT_EQ(counter->stepDown, 5);
+  EXPECT_EQ(counter->stepUp, 5);
+  EXPECT_EQ(counter->stepKey, 5);
+  EXPECT_EQ(counter->frameDown, 5);
+  EXPECT_EQ(counter->frameUp, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, InputFps, ::testing::Values(30.0f, 60.0f, 144.0f));
+
+TEST(Input, TouchPhasesDeltasKeysAndAxes) {
+  TestWorld tw;
+  Input::PointerDown(Vec2(100, 100));
+  tw.Step();
+  ASSERT_EQ(Input::TouchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  EXPECT_TRUE(Input::GetMouseButton());
+  tw.Step();
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+  Input::PointerMove(Vec2(130, 90));
+  tw.Step();
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+  EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vec2(30, -10));
+  EXPECT_EQ(Input::MousePosition(), Vec2(130, 90));
+  Input::PointerUp(Vec2(130, 90));
+  tw.Step();
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+  EXPECT_FALSE(Input::GetMouseButton());
+  tw.Step();
+  EXPECT_EQ(Input::TouchCount(), 0);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, 0);  // out of range: logged, default touch
+  EXPECT_TRUE(tw.log().Contains("no touch at index 0"));
+
+  Input::SetKey("D", true);
+  tw.Step();
+  EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.0f);
+  Input::SetAxis("Horizontal", -0.5f);
+  tw.Step();
+  EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), -0.5f);
+  Input::ClearAxis("Horizontal");
+  tw.Step();
+  EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.0f);
+  EXPECT_TRUE(Input::GetButton("D"));
+}
+
+TEST(Input, TapWithinOneFrameShowsBeganBeforeEnded) {
+  TestWorld tw;
+  Input::PointerDown(Vec2(5, 5));
+  Input::PointerUp(Vec2(5, 5));
+  tw.Step();
+  EXPECT_TRUE(Input::GetMouseButtonDown());
+  EXPECT_TRUE(Input::GetMouseButtonUp());
+  ASSERT_EQ(Input::TouchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+  tw.Step();
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+}
+
+class SwipeSink : public IEventListener<SwipeGesture> {
+ public:
+  void OnMMEvent(SwipeGesture g) override { got.push_back(g); }
+  std::vector<SwipeGesture> got;
+};
+
+TEST(Input, SwipeDetectorRaisesDominantDirection) {
+  TestWorld tw;
+  tw->CreateObject("S")->AddComponent<SwipeDetector>();
+  SwipeSink sink;
+  EventBus<SwipeGesture>::Subscribe(&sink);
+  tw.Step();
+  Input::PointerDown(Vec2(100, 100));
+  tw.Step();
+  Input::PointerUp(Vec2(300, 140));
+  tw.Step();
+  Input::PointerDown(Vec2(100, 100));
+  tw.Step();
+  Input::PointerUp(Vec2(110, 100));  // too short
+  tw.Step();
+  EventBus<SwipeGesture>::Unsubscribe(&sink);
+  ASSERT_EQ(sink.got.size(), 1u);
+  EXPECT_EQ(sink.got[0].Direction, SwipeDirection::Right);
+}
+
+TEST(InputScript, ParsesAndFeedsByTime) {
+  std::string error;
+  EXPECT_FALSE(InputScript::Parse("0.5 jump 1 2\n", &error));
+  EXPECT_NE(error.find("line 1"), std::string::npos);
+  EXPECT_FALSE(InputScript::Parse("1 down 1 2\n0.5 up 1 2\n", &error));
+  EXPECT_FALSE(InputScript::Parse("1 down 1\n", &error));
+  auto script = InputScript::Parse(
+      "# a tap, then a key\n0.05 tap 10 20\n\n0.1 key Shoot down\n0.2 axis Vertical 2\n", &error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_EQ(script->Commands().size(), 3u);
+
+  TestWorld tw(0.05f);
+  auto shared = std::make_shared<InputScript>(*script);
+  Input::SetFeeder([shared](double t) { shared->Feed(t); });
+  tw.Step();
+  EXPECT_TRUE(Input::GetMouseButtonDown());
+  EXPECT_EQ(Input::MousePosition(), Vec2(10, 20));
+  tw.Step();
+  EXPECT_TRUE(Input::GetMouseButtonUp());
+  EXPECT_TRUE(Input::GetKeyDown("Shoot"));
+  tw.Step(2);
+  EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1.0f);
+  EXPECT_TRUE(shared->Done());
+  EXPECT_FALSE(InstallInputScript("/nonexistent/input.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "content/content.h"
+#include "content/throw_level.h"
+#include "flow/flow_logger.h"
+#include "flow/game_manager.h"
+#include "flow/level_section_spawner.h"
+#include "platform/animation/animation.h"
+#include "platform/camera/camera.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/scene.h"
+#include "platform/settings_store.h"
+#include "platform/ui/controls.h"
+#include "support/test_world.h"
+#include "weapons/throw/throw_controller.h"
+#include "weapons/throw/weapon.h"
+
+namespace {
+
+using engine::Vec3;
+
+// The throw level loaded with the interface and started by the start button; every
+// "SECTIONREACHED" is counted.
+class ThrowLevelRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Physics::ResetSettings();
+    engine::Input::Reset();
+    Korvani::Tools::MyGameManager::CurLevelNum = 0;
+    content::RegisterAll();
+    tw->CreateObject("FlowLogger")->AddComponent<FlowLogger>([this](std::string_view line) {
+      lines.emplace_back(line);
+    });
+    tw->CreateObject("Reached")->AddComponent<content::ThrowLevelReaction>(
+        "SECTIONREACHED", "", [this](const MMGameEvent&) { ++reached; });
+    ASSERT_NE(engine::SceneLoader::LoadNow("Game", engine::LoadMode::Additive), nullptr);
+    tw.StepSeconds(1.0f);
+    ASSERT_TRUE(engine::Button::PressByName("StartButton"));
+    tw.StepSeconds(1.0f);
+    player = tw->FindWithTag("Player");
+    ASSERT_NE(player, nullptr);
+  }
+  void TearDown() override { engine::Input::Reset(); }
+
+  // Drags to the screen point of the cursor for `offset` from the player and lets go.
+  void ThrowAt(const Vec3& offset) {
+    const Vec3 s = engine::Camera::Main()->WorldToScreenPoint(player->Position() + offset);
+    const engine::Vec2 p(s.x, s.y);
+    engine::Input::PointerDown(p - engine::Vec2(0.0f, 40.0f));
+    tw.Step(2);
+    engine::Input::PointerMove(p - engine::Vec2(0.0f, 1.0f));
+    tw.Step();
+    engine::Input::PointerMove(p);
+    tw.Step(2);
+    engine::Input::PointerUp(p);
+    tw.StepSeconds(1.6f);
+  }
+
+  // The enemies of a section stand 10 ahead; the cursor goes 1.2 short of them.
+  void ClearSection(std::initializer_list<float> xs) {
+    for (float x : xs)
+      ThrowAt(Vec3(x, 0.0f, 8.8f));
+  }
+
+  bool Has(const std::string& line) const {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
+  std::vector<std::string> lines;
+  int reached = 0;
+  TestWorld tw{1.0f / 60.0f};
+  engine::SceneObject* player = nullptr;
+};
+
+TEST_F(ThrowLevelRun, ThrowsClearEverySectionAndWin) {
+  const float startZ = player->Position().z;
+  ClearSection({-1.5f, 1.5f});
+  EXPECT_EQ(LevelSectionSpawner::TryInstance()->CurSectionNum, 1);
+  tw.StepSeconds(2.2f);
+  EXPECT_EQ(reached, 1);
+  EXPECT_NEAR(player->Position().z, startZ + 24.0f, 1e-3f);
+  ClearSection({-2.0f, 2.0f});
+  tw.StepSeconds(2.2f);
+  EXPECT_EQ(reached, 2);
+  // The computer thrower 14 ahead goes down too.
+  ClearSection({2.0f});
+  ThrowAt(Vec3(0.0f, 0.0f, 12.8f));
+  tw.StepSeconds(3.0f);
+  EXPECT_TRUE(Has("won level 0"));
+  EXPECT_TRUE(Has("screen won shown"));
+  EXPECT_FALSE(Has("screen death shown"));
+  EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 1);
+}
+
+}  // namespace
