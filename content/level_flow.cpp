@@ -11,6 +11,8 @@
 #include "flow/multi_object_pooler.h"
 #include "hud/gui_manager.h"
 #include "platform/bound_event.h"
+#include "platform/camera/camera.h"
+#include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/scene.h"
 #include "platform/ui/canvas.h"
@@ -51,6 +53,13 @@ engine::TemplatePtr Section(const std::string& name, int enemies) {
         }
         SceneObject* spawn = w.CreateObject("PlayerSpawn", &root);
         spawn->AddComponent<TypeSpawnPoint>();
+        // Coins along the way: whatever enters one picks it up.
+        for (int i = 0; i < 3; ++i) {
+          SceneObject* coin = w.CreateObject("Coin" + std::to_string(i), &root);
+          coin->SetLocalPosition(engine::Vec3(0.0f, 0.5f, 2.0f + 1.5f * float(i)));
+          coin->AddComponent<engine::SphereCollider>()->SetTrigger(true);
+          coin->AddComponent<CoinPick>()->CoinToGive = 1;
+        }
       },
       name);
 }
@@ -153,6 +162,9 @@ void BuildUiScene(World& world, engine::Scene&) {
   world.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
   SceneObject* root = world.CreateObject("UICanvas");
   auto* gui = root->AddComponent<GUIManager>();
+  auto* uiCamera = world.CreateObject("UICamera", root)->AddComponent<engine::Camera>();
+  uiCamera->Depth = 1.0f;
+  gui->UICamera = uiCamera;
 
   SceneObject* start = Screen(*root, "StartScreen", false, true);
   gui->CanvasStartScreen = start;

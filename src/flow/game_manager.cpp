@@ -6,6 +6,7 @@
 #include "flow/level_section_spawner.h"
 #include "hud/gui_manager.h"
 #include "platform/bound_event.h"
+#include "platform/camera/camera.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -48,6 +49,9 @@ void MyGameManager::OnCreate() {
 void MyGameManager::OnFirstFrame() {
   if (!engine::SceneLoader::IsLoaded("UI")) {
     engine::SceneLoader::LoadAsync("UI", engine::LoadMode::Additive, [](engine::AsyncLoad&) {
+      engine::Camera* main = engine::Camera::Main();
+      GUIManager* hud = GUIManager::TryInstance();
+      if (main != nullptr && hud != nullptr) main->AddToStack(hud->UICamera.Get());
       VantorEvent::Trigger(VantorEventTypes::LevelStart);
     });
   }

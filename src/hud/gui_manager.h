@@ -14,6 +14,10 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 
+namespace engine {
+class Camera;
+}
+
 namespace Korvani::Tools {
 
 // The one HUD-and-screen manager of the interface scene. A screen is an object with a canvas
@@ -102,6 +106,7 @@ class GUIManager : public engine::GlobalSingleton<GUIManager>,
   float _initialButtonsAlpha = 1.0f;
   std::map<std::string, engine::Ref<engine::TextLabel>> TxtProgrValues;
   engine::Ref<engine::Canvas> CanvasLvlScr;
+  engine::Ref<engine::Camera> UICamera;
 
   void OnCreate() override;
   void OnFirstFrame() override;

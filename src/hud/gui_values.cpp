@@ -6,6 +6,7 @@
 #include "flow/coins.h"
 #include "flow/game_manager.h"
 #include "hud/gui_manager.h"
+#include "platform/animation/animation.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -260,7 +261,14 @@ void GUIManager::ShowCombo(const std::string& _text, int, bool useRedColor) {
                                           engine::Random::Range(0.8f, 1.0f)));
     if (!_text.empty()) label->SetText(_text);
   }
-  engine::World::Get().Destroy(combo, 1.0f);
+  // The text lives as long as its show clip, or a second without one.
+  float lifetime = 1.0f;
+  if (auto* anim = combo->GetComponentInChildren<engine::AnimationController>(true)) {
+    if (!anim->CurrentClipName().empty() && anim->CurrentClipLength() > 0.0f) {
+      lifetime = anim->CurrentClipLength();
+    }
+  }
+  engine::World::Get().Destroy(combo, lifetime);
 }
 
 void GUIManager::ShowVoucherDlg(const std::string& _infoTxt, const std::string& _EndDate,

@@ -8,23 +8,6 @@
 #include "platform/tween/tween.h"
 #include "platform/world.h"
 
-bool TextAnimator::GetBool(std::string_view name) const {
-  for (const auto& [n, v] : bools_) {
-    if (n == name) return v;
-  }
-  return false;
-}
-
-void TextAnimator::SetBool(std::string_view name, bool value) {
-  for (auto& [n, v] : bools_) {
-    if (n == name) {
-      v = value;
-      return;
-    }
-  }
-  bools_.emplace_back(std::string(name), value);
-}
-
 void EncouragingText::OnCreate() {
   if (BombExplFeedBack) BombExplFeedBack->Prepare();
 }
@@ -164,5 +147,6 @@ void FloatingTextManager::DoFloatingUI(std::string text, engine::Color c, bool p
   o->SetParent((parentP ? parentPlayer : parentEnemy).Get(), false);
   o->SetActive(true);
   // Without an animator nothing would ever remove the text.
-  if (o->GetComponentInChildren<TextAnimator>(true) == nullptr) engine::Destroy(o, 0.5f);
+  if (o->GetComponentInChildren<engine::AnimationController>(true) == nullptr)
+    engine::Destroy(o, 0.5f);
 }

@@ -5,24 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/animation/animation.h"
 #include "platform/feedback.h"
 #include "platform/math.h"
 #include "platform/routine.h"
 #include "platform/singleton.h"
 #include "platform/template.h"
 #include "platform/ui/graphics.h"
-
-// The named bool parameters of a text's show animation (what the praise label's animator and
-// the interface floating text's animator need). Stands in for the platform's animation
-// controller until that exists.
-class TextAnimator : public engine::ScriptComponent {
- public:
-  bool GetBool(std::string_view name) const;
-  void SetBool(std::string_view name, bool value);
-
- private:
-  std::vector<std::pair<std::string, bool>> bools_;
-};
 
 // One praise level: its words, its colour and its lower threshold on the 0..1 scale.
 struct TextState {
@@ -36,7 +25,7 @@ struct TextState {
 class EncouragingText : public engine::GlobalSingleton<EncouragingText> {
  public:
   std::vector<TextState> states;  // ascending `min`
-  engine::Ref<TextAnimator> anim;
+  engine::Ref<engine::AnimationController> anim;
   engine::Ref<engine::TextLabel> label;
   float duration = 1.0f;
   engine::Ref<engine::TextLabel> emoticonLabel;

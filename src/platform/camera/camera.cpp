@@ -46,6 +46,14 @@ bool Plane::Raycast(const Ray& ray, float& enter) const {
   return enter > 0.0f;
 }
 
+void Camera::AddToStack(Camera* overlay) {
+  if (overlay == nullptr || overlay == this) return;
+  for (const auto& c : CameraStack) {
+    if (c.Get() == overlay) return;
+  }
+  CameraStack.emplace_back(overlay);
+}
+
 Camera::~Camera() {
   std::erase(Live(), this);
 }

@@ -33,6 +33,11 @@ class Camera : public Component {
   float NearClipPlane = 0.3f;
   float FarClipPlane = 1000.0f;
   float Depth = 0.0f;  // the stack is drawn from low to high depth
+  // Overlay cameras drawn on top of this one (the interface camera on the main camera).
+  std::vector<Ref<Camera>> CameraStack;
+
+  // Appends an overlay once; none, itself or a camera already stacked is ignored.
+  void AddToStack(Camera* overlay);
 
   ~Camera() override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/camera/camera.h"
 #include "platform/render/per_world.h"
 #include "platform/world.h"
 
@@ -101,7 +102,8 @@ void CameraRig::Resolve() {
   CameraShot* live = LiveShot();
   World* world = World::Current();
   if (live == nullptr || world == nullptr) return;
-  SceneObject* main = world->FindWithTag("MainCamera");
+  Camera* camera = Camera::Main();
+  SceneObject* main = camera != nullptr ? camera->OwnerPtr() : world->FindWithTag("MainCamera");
   if (main == nullptr) return;
   Vec3 position;
   Quat rotation;
@@ -109,6 +111,7 @@ void CameraRig::Resolve() {
   if (!IsFinite(position)) return;
   main->SetPosition(position);
   main->SetRotation(rotation);
+  if (camera != nullptr) camera->FieldOfView = live->FieldOfView;
 }
 
 }  // namespace engine

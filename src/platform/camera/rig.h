@@ -61,7 +61,7 @@ class OrbitCamera : public CameraShot {
   void ComputePose(Vec3& position, Quat& rotation) override;
 };
 
-// Resolves the live shot and drives the main camera (the object tagged "MainCamera").
+// Resolves the live shot and drives the main camera (its pose and field of view).
 class CameraRig {
  public:
   // The live shot of the current world, or none.

@@ -8,6 +8,7 @@
 #include "flow/game_manager.h"
 #include "flow/level_section_spawner.h"
 #include "hud/gui_manager.h"
+#include "platform/camera/camera.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
 #include "platform/ui/controls.h"
@@ -44,6 +45,9 @@ TEST(LevelFlowEndToEnd, PlaysTheFirstLevelAndBuildsTheNext) {
   ASSERT_NE(gui, nullptr);
   EXPECT_TRUE(Contains(lines, "level 1 built: SectionA@-15 SectionB@1 GOAL_Small@17 points 6"));
   EXPECT_TRUE(Contains(lines, "screen start shown"));
+  ASSERT_NE(engine::Camera::Main(), nullptr);
+  ASSERT_EQ(engine::Camera::Main()->CameraStack.size(), 1u);
+  EXPECT_EQ(engine::Camera::Main()->CameraStack[0].Get(), gui->UICamera.Get());
 
   ASSERT_TRUE(engine::Button::PressByName("StartButton"));
   tw.StepSeconds(0.6f);

@@ -16,7 +16,7 @@ class EncouragingTextTest : public ::testing::Test {
     praise = o->AddComponent<EncouragingText>();
     auto* labelObject = world->CreateObject("Label", o);
     label = labelObject->AddComponent<engine::TextLabel>();
-    animator = labelObject->AddComponent<TextAnimator>();
+    animator = labelObject->AddComponent<engine::AnimationController>();
     praise->label = label;
     praise->anim = animator;
     praise->duration = 0.5f;
@@ -29,7 +29,7 @@ class EncouragingTextTest : public ::testing::Test {
   TestWorld world;
   EncouragingText* praise = nullptr;
   engine::TextLabel* label = nullptr;
-  TextAnimator* animator = nullptr;
+  engine::AnimationController* animator = nullptr;
 };
 
 TEST_F(EncouragingTextTest, LevelChoiceInclusiveAndStrict) {
@@ -103,7 +103,7 @@ class FloatingTextTest : public ::testing::Test {
         "UiText", [](engine::SceneObject& root) { root.AddComponent<engine::TextLabel>(); });
     auto animatedUiText = engine::MakeTemplate("AnimatedUiText", [](engine::SceneObject& root) {
       root.AddComponent<engine::TextLabel>();
-      root.AddComponent<TextAnimator>();
+      root.AddComponent<engine::AnimationController>();
     });
     auto* poolObject = world->CreateObject("Pool");
     poolObject->SetActive(false);

@@ -3,6 +3,7 @@
 #include "flow/coins.h"
 #include "flow/game_manager.h"
 #include "hud/gui_manager.h"
+#include "platform/animation/animation.h"
 #include "platform/settings_store.h"
 #include "support/test_world.h"
 
@@ -123,6 +124,17 @@ TEST_F(HudValueOps, FlowEventsWriteLevelNamesAndCombos) {
   MMGameEvent::Trigger(GameEventNames::STARTMISSLE);
   EXPECT_EQ(panel->Children().back()->GetComponent<TextLabel>()->GetColor(), Color(1, 0, 0, 1));
   tw.StepSeconds(1.1f);
+  EXPECT_EQ(panel->ChildCount(), 0u);
+
+  // A combo text with a show clip lives as long as the clip.
+  gui->prebafComboTxt = MakeTemplate("ClipCombo", [](SceneObject& o) {
+    o.AddComponent<TextLabel>();
+    o.AddComponent<AnimationController>()->AddState({"Show", 2.5f, false, "", {}});
+  });
+  gui->ShowCombo("LONG", 0, false);
+  tw.StepSeconds(2.0f);
+  EXPECT_EQ(panel->ChildCount(), 1u);
+  tw.StepSeconds(0.6f);
   EXPECT_EQ(panel->ChildCount(), 0u);
 }
 

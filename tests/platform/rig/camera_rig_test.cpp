@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/camera/camera.h"
 #include "platform/camera/rig.h"
 #include "platform/world.h"
 #include "support/test_world.h"
@@ -22,9 +23,11 @@ class CameraRigTest : public ::testing::Test {
     return shot;
   }
   TestWorld w;
+  Camera* camera = nullptr;
   SceneObject* main = [this] {
     SceneObject* o = w->CreateObject("Main Camera");
     o->SetTag("MainCamera");
+    camera = o->AddComponent<Camera>();
     return o;
   }();
 };
@@ -35,8 +38,10 @@ TEST_F(CameraRigTest, HighestPriorityWinsTiesGoToTheLastActivated) {
   CameraShot* low = Shot("low", 5, {1, 0, 0});
   CameraShot* high = Shot("high", 10, {2, 0, 0});
   EXPECT_EQ(CameraRig::LiveShot(), high);
+  high->FieldOfView = 40.0f;
   w.Step();
   EXPECT_EQ(main->Position(), Vec3(2, 0, 0));
+  EXPECT_FLOAT_EQ(camera->FieldOfView, 40.0f);
 
   CameraShot* tie = Shot("tie", 10, {3, 0, 0});
   EXPECT_EQ(CameraRig::LiveShot(), tie);
