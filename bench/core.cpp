@@ -1,36 +1,13 @@
 // The platform core's hot paths: event raises, the frame loop, template copies.
-// The replaced global allocator below pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "flow/game_events.h"
 #include "platform/log.h"
 #include "platform/world.h"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -47,11 +24,11 @@ void BM_RaiseTo100Listeners(benchmark::State& state) {
   for (auto& l : listeners)
     engine::EventBus<MMGameEvent>::Subscribe(&l);
   MMGameEvent::Trigger("SectionCompleted", "Player");  // interns the texts once
-  const long long before = g_allocations.load();
+  const long long before = bench::Allocations();
   for (auto _ : state)
     MMGameEvent::Trigger("SectionCompleted");
   state.counters["allocs_per_raise"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations());
   for (auto& l : listeners)
     engine::EventBus<MMGameEvent>::Unsubscribe(&l);
   benchmark::DoNotOptimize(listeners[0].hits);

@@ -1,14 +1,9 @@
-// The replaced global allocator below pairs malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "characters/ragdoll/markers.h"
 #include "flow/game_events.h"
 #include "flow/level_section_spawner.h"
@@ -17,23 +12,6 @@
 #include "platform/render/renderer.h"
 #include "platform/world.h"
 #include "props/colour/set_color.h"
-
-// Every allocation of the process is counted, so the idle frames can be checked for none.
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -115,10 +93,10 @@ void BM_IdleFramesAfterBuild(benchmark::State& state) {
     level.world.Frame(kDt);
   long long allocations = 0;
   for (auto _ : state) {
-    const long long before = g_allocations.load();
+    const long long before = bench::Allocations();
     for (int i = 0; i < 100; ++i)
       level.world.Frame(kDt);
-    allocations += g_allocations.load() - before;
+    allocations += bench::Allocations() - before;
   }
   state.counters["allocs_per_100_frames"] =
       benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);

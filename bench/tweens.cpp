@@ -1,34 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocation_counter.h"
 #include "platform/log.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/canvas.h"
 #include "platform/world.h"
-
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions; malloc and free pair up.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -59,13 +35,13 @@ void BM_TweenUpdate(benchmark::State& state) {
     }
   }
   world.Frame(1.0f / 60.0f);
-  const long before = g_allocations.load();
+  const long long before = bench::Allocations();
   long frames = 0;
   for (auto _ : state) {
     world.Frame(1.0f / 60.0f);
     ++frames;
   }
-  const long allocations = g_allocations.load() - before;
+  const long long allocations = bench::Allocations() - before;
   state.counters["tweens"] = static_cast<double>(engine::ValueTween::ActiveCount());
   state.counters["ns_per_tween"] = benchmark::Counter(
       static_cast<double>(kTweens) * 1e-9,

@@ -150,19 +150,14 @@ void MyCameraMgr::SetFollowCamPosZ(float _z) {
 }
 
 void MyCameraMgr::AddFollowCamPosY(float _y) {
-  engine::CameraFollowBody* body = transposer();
-  if (body == nullptr) {
-    engine::Log::Error("MyCameraMgr: the follow shot has no follow body");
-    return;
-  }
-  const Vec3 current = body->CameraFollowOffset;
-  Vec3 end = current;
-  const float wanted = current.y + _y;
-  end.y = wanted < transponserOffsetInit.y ? transponserOffsetInit.y : std::min(wanted, 11.5f);
-  StartRoutine(MoveToNewOffset(current, end, 0.5f));
+  AddFollowCamOffset(1, _y, 11.5f);
 }
 
 void MyCameraMgr::AddFollowCamPosZ(float _z) {
+  AddFollowCamOffset(2, _z, -15.0f);
+}
+
+void MyCameraMgr::AddFollowCamOffset(int axis, float by, float upper) {
   engine::CameraFollowBody* body = transposer();
   if (body == nullptr) {
     engine::Log::Error("MyCameraMgr: the follow shot has no follow body");
@@ -170,8 +165,10 @@ void MyCameraMgr::AddFollowCamPosZ(float _z) {
   }
   const Vec3 current = body->CameraFollowOffset;
   Vec3 end = current;
-  const float wanted = current.z + _z;
-  end.z = wanted < transponserOffsetInit.z ? transponserOffsetInit.z : std::min(wanted, -15.0f);
+  // Kept between the initial offset and the upper limit.
+  const float wanted = current[axis] + by;
+  end[axis] =
+      wanted < transponserOffsetInit[axis] ? transponserOffsetInit[axis] : std::min(wanted, upper);
   StartRoutine(MoveToNewOffset(current, end, 0.5f));
 }
 

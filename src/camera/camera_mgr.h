@@ -53,5 +53,6 @@ class MyCameraMgr : public engine::GlobalSingleton<MyCameraMgr>,
   engine::TimedRoutine ActivateDestroyCamAfter(float seconds);
   engine::TimedRoutine MoveToNewOffset(engine::Vec3 startPos, engine::Vec3 endPos, float duration);
   void SetAxisNames(const char* vertical, const char* horizontal);
+  void AddFollowCamOffset(int axis, float by, float upper);
   static void SetActive(const engine::Ref<engine::SceneObject>& o, bool active);
 };

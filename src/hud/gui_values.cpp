@@ -26,29 +26,6 @@ std::string SixDigits(int value) {
   return text;
 }
 
-// A colour from hue, saturation and value, each 0 to 1.
-engine::Color FromHsv(float h, float s, float v) {
-  const float i = std::floor(h * 6.0f);
-  const float f = h * 6.0f - i;
-  const float p = v * (1.0f - s);
-  const float q = v * (1.0f - f * s);
-  const float t = v * (1.0f - (1.0f - f) * s);
-  switch (static_cast<int>(i) % 6) {
-    case 0:
-      return {v, t, p, 1.0f};
-    case 1:
-      return {q, v, p, 1.0f};
-    case 2:
-      return {p, v, t, 1.0f};
-    case 3:
-      return {p, q, v, 1.0f};
-    case 4:
-      return {t, p, v, 1.0f};
-    default:
-      return {v, p, q, 1.0f};
-  }
-}
-
 }  // namespace
 
 GUIManager::GUIManager() {
@@ -257,7 +234,7 @@ void GUIManager::ShowCombo(const std::string& _text, int, bool useRedColor) {
   combo->SetActive(prebafComboTxt->active);
   if (engine::TextLabel* label = combo->GetComponentInChildren<engine::TextLabel>(true)) {
     label->SetColor(useRedColor ? engine::Color(1, 0, 0, 1)
-                                : FromHsv(engine::Random::Range(0.0f, 0.5f), 0.5f,
+                                : engine::HsvToColor(engine::Random::Range(0.0f, 0.5f), 0.5f,
                                           engine::Random::Range(0.8f, 1.0f)));
     if (!_text.empty()) label->SetText(_text);
   }

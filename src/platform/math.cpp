@@ -193,4 +193,27 @@ Color LerpColor(const Color& a, const Color& b, float t) {
           a.a + (b.a - a.a) * t};
 }
 
+Color HsvToColor(float h, float s, float v) {
+  const float hh = (h - std::floor(h)) * 6.0f;
+  const int sector = static_cast<int>(hh) % 6;
+  const float f = hh - std::floor(hh);
+  const float p = v * (1.0f - s);
+  const float q = v * (1.0f - s * f);
+  const float t = v * (1.0f - s * (1.0f - f));
+  switch (sector) {
+    case 0:
+      return {v, t, p, 1.0f};
+    case 1:
+      return {q, v, p, 1.0f};
+    case 2:
+      return {p, v, t, 1.0f};
+    case 3:
+      return {p, q, v, 1.0f};
+    case 4:
+      return {t, p, v, 1.0f};
+    default:
+      return {v, p, q, 1.0f};
+  }
+}
+
 }  // namespace engine

@@ -77,5 +77,7 @@ struct Color {
   static constexpr Color Yellow() { return {1, 0.92156863f, 0.015686275f, 1}; }
 };
 Color LerpColor(const Color& a, const Color& b, float t);  // t clamped
+// An opaque colour from hue (wraps around 1), saturation and value, each 0 to 1.
+Color HsvToColor(float h, float s, float v);
 
 }  // namespace engine

@@ -10,29 +10,6 @@
 
 namespace {
 
-engine::Color HsvToRgb(float h, float s, float v) {
-  const float hh = (h - std::floor(h)) * 6.0f;
-  const int sector = static_cast<int>(hh) % 6;
-  const float f = hh - std::floor(hh);
-  const float p = v * (1.0f - s);
-  const float q = v * (1.0f - s * f);
-  const float t = v * (1.0f - s * (1.0f - f));
-  switch (sector) {
-    case 0:
-      return {v, t, p, 1.0f};
-    case 1:
-      return {q, v, p, 1.0f};
-    case 2:
-      return {p, v, t, 1.0f};
-    case 3:
-      return {p, q, v, 1.0f};
-    case 4:
-      return {t, p, v, 1.0f};
-    default:
-      return {v, p, q, 1.0f};
-  }
-}
-
 // At k = 1 the target itself, so fades land exactly.
 engine::Color Toward(const engine::Color& from, const engine::Color& to, float k) {
   if (k >= 1.0f) return to;
@@ -85,7 +62,7 @@ void SetColor::OnCreate() {
   if (SetRandomOnStart) {
     const float hue = engine::Random::Range(0.0f, 1.0f);
     const float value = engine::Random::Range(0.5f, 1.0f);
-    Color1 = HsvToRgb(hue, 1.0f, value);
+    Color1 = engine::HsvToColor(hue, 1.0f, value);
   }
   if (_renderer) ApplyByMaterialCount();
   Color1_start = Color1;
