@@ -11,6 +11,16 @@ namespace names = GameEventNames;
 
 namespace {
 
+// Stops a runner's spin; with reset it also stands it upright again.
+void StopBodyRotation(engine::PhysicsBody* body, bool reset) {
+  if (body == nullptr) return;
+  body->SetAngularVelocity(Vec3(0.0f));
+  if (reset) {
+    body->Owner().SetRotation(engine::Identity());
+    body->MoveRotation(engine::Identity());
+  }
+}
+
 void Play(const engine::Ref<engine::FeedbackPlayer>& f) {
   if (engine::FeedbackPlayer* p = f.Get()) p->Play();
 }
@@ -174,13 +184,7 @@ void MoveToPos::OnCreate() {
 }
 
 void MoveToPos::StopRotation(bool reset) {
-  engine::PhysicsBody* body = Rgb_Ref.Get();
-  if (body == nullptr) return;
-  body->SetAngularVelocity(Vec3(0.0f));
-  if (reset) {
-    body->Owner().SetRotation(engine::Identity());
-    body->MoveRotation(engine::Identity());
-  }
+  StopBodyRotation(Rgb_Ref.Get(), reset);
 }
 
 void MoveToPos::Arrived() {
@@ -244,13 +248,7 @@ void PlayerMoveForward::Stop() {
 }
 
 void PlayerMoveForward::StopRotation(bool reset) {
-  engine::PhysicsBody* body = Rgb_Ref.Get();
-  if (body == nullptr) return;
-  body->SetAngularVelocity(Vec3(0.0f));
-  if (reset) {
-    body->Owner().SetRotation(engine::Identity());
-    body->MoveRotation(engine::Identity());
-  }
+  StopBodyRotation(Rgb_Ref.Get(), reset);
 }
 
 void PlayerMoveForward::OnUpdate() {
