@@ -1,5 +1,6 @@
 #include "content/throw_level.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "characters/ragdoll/markers.h"
 #include "characters/ragdoll/ragdoll.h"
 #include "content/level_flow.h"
+#include "flow/game_manager.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
 #include "platform/animation/animation.h"
@@ -34,6 +36,8 @@ constexpr float kSectionStep = 24.0f;
 constexpr float kFirstSectionZ = -15.0f;  // the builder's shift of a multi-section row
 constexpr const char* kPlayerWeapon = "ThrowAxe";
 constexpr const char* kEnemyWeapon = "EnemyAxe";
+constexpr std::array<const char*, 8> kThrowerTriggers = {"throw",   "charge", "lose", "fever",
+                                                         "victory", "idle",   "run",  "jump"};
 
 SceneObject* Child(SceneObject& parent, const char* name, const Vec3& local = Vec3(0.0f)) {
   SceneObject* o = World::Get().CreateObject(name, &parent);
@@ -49,7 +53,7 @@ void AuthorThrowerAnimation(Anim& a) {
   using C = Anim::ConditionMode;
   for (const char* b : {"TakeGun", "pulling"})
     a.AddParameter(b, Anim::ParameterType::Bool);
-  for (const char* t : {"throw", "charge", "lose", "fever", "victory", "idle", "run", "jump"})
+  for (const char* t : kThrowerTriggers)
     a.AddParameter(t, Anim::ParameterType::Trigger);
   a.AddState({"Idle", 1.0f, true, {}, {}});
   a.AddState({"Aim", 1.0f, true, {}, {}});
@@ -332,8 +336,12 @@ ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
   });
   AddReaction(world, *reactions, GameEventNames::ENDRUNTO, "",
               [](const MMGameEvent&) { MMGameEvent::Trigger(GameEventNames::SECTIONREACHED); });
-  AddReaction(world, *reactions, GameEventNames::RAGDOLLDOWN, "Player",
-              [](const MMGameEvent&) { MMGameEvent::Trigger(GameEventNames::GameOver, "Player"); });
+  // A lob still in the air when the last enemy falls does not take the win back.
+  AddReaction(world, *reactions, GameEventNames::RAGDOLLDOWN, "Player", [](const MMGameEvent&) {
+    const auto* manager = Korvani::Tools::MyGameManager::TryInstance();
+    if (manager != nullptr && manager->LevelSolved) return;
+    MMGameEvent::Trigger(GameEventNames::GameOver, "Player");
+  });
   const engine::Ref<SceneObject> playerRef(player);
   const engine::Ref<ObjectPooler> generalRef(generalPool);
   AddReaction(world, *reactions, GameEventNames::SectionPrepare, "",
@@ -343,6 +351,15 @@ ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
                 if (SceneObject* p = playerRef.Get()) {
                   p->SetPosition(playerStart);
                   p->SetRotation(engine::Identity());
+                  // Out of the lose or victory pose, with nothing pending: a trigger set again
+                  // while its state plays stays set.
+                  if (auto* anim = p->GetComponent<Anim>()) {
+                    for (const char* t : kThrowerTriggers)
+                      anim->ResetTrigger(t);
+                    anim->SetBool("TakeGun", false);
+                    anim->SetBool("pulling", false);
+                    anim->Play("Idle");
+                  }
                 }
               });
 

@@ -47,8 +47,9 @@ class ThrowLevelRun : public ::testing::Test {
   }
   void TearDown() override { engine::Input::Reset(); }
 
-  // Drags to the screen point of the cursor for `offset` from the player and lets go.
-  void ThrowAt(const Vec3& offset) {
+  // Drags to the screen point of the cursor for `offset` from the player, lets go and waits
+  // `settle` seconds.
+  void ThrowAt(const Vec3& offset, float settle = 1.6f) {
     const Vec3 s = engine::Camera::Main()->WorldToScreenPoint(player->Position() + offset);
     const engine::Vec2 p(s.x, s.y);
     engine::Input::PointerDown(p - engine::Vec2(0.0f, 40.0f));
@@ -58,7 +59,7 @@ class ThrowLevelRun : public ::testing::Test {
     engine::Input::PointerMove(p);
     tw.Step(2);
     engine::Input::PointerUp(p);
-    tw.StepSeconds(1.6f);
+    tw.StepSeconds(settle);
   }
 
   // The enemies of a section stand 10 ahead; the cursor goes 1.2 short of them.
@@ -69,6 +70,20 @@ class ThrowLevelRun : public ::testing::Test {
 
   bool Has(const std::string& line) const {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  std::string Built() const {
+    const auto it = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.starts_with("level 0 built");
+    });
+    return it != lines.end() ? *it : std::string();
+  }
+
+  // Clears the first two sections and waits for the run into the third.
+  void ReachThirdSection() {
+    ClearSection({-1.5f, 1.5f});
+    tw.StepSeconds(2.2f);
+    ClearSection({-2.0f, 2.0f});
+    tw.StepSeconds(2.2f);
   }
 
   std::vector<std::string> lines;
@@ -87,14 +102,47 @@ TEST_F(ThrowLevelRun, ThrowsClearEverySectionAndWin) {
   ClearSection({-2.0f, 2.0f});
   tw.StepSeconds(2.2f);
   EXPECT_EQ(reached, 2);
-  // The computer thrower 14 ahead goes down too.
-  ClearSection({2.0f});
-  ThrowAt(Vec3(0.0f, 0.0f, 12.8f));
-  tw.StepSeconds(3.0f);
+  // The computer thrower 14 ahead first, before its first lob can land, then the enemy.
+  ThrowAt(Vec3(0.0f, 0.0f, 12.8f), 0.4f);
+  ThrowAt(Vec3(2.0f, 0.0f, 8.8f), 3.0f);
+  // A lob still in the air when the level is won does not lose it.
+  tw.StepSeconds(4.0f);
   EXPECT_TRUE(Has("won level 0"));
   EXPECT_TRUE(Has("screen won shown"));
   EXPECT_FALSE(Has("screen death shown"));
   EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 1);
+}
+
+TEST_F(ThrowLevelRun, ComputerThrowerHitsAStandingPlayerAndRetryStartsAgain) {
+  ReachThirdSection();
+  ASSERT_EQ(reached, 2);
+  // Standing still: the lobs land on the player within a few seconds.
+  for (int i = 0; i < 600 && !Has("lost level 0"); ++i)
+    tw.Step();
+  ASSERT_TRUE(Has("lost level 0"));
+  tw.StepSeconds(1.5f);
+  EXPECT_TRUE(Has("screen death shown"));
+  EXPECT_FALSE(Has("won level 0"));
+  EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 0);
+
+  const std::string built = Built();
+  ASSERT_FALSE(built.empty());
+  lines.clear();
+  ASSERT_TRUE(engine::Button::PressByName("RetryButton"));
+  tw.StepSeconds(1.0f);
+  EXPECT_EQ(Built(), built);
+  EXPECT_TRUE(Has("screen death hidden"));
+  EXPECT_NEAR(player->Position().z, -15.0f, 1e-3f);
+  EXPECT_FALSE(Has("SectionStart"));
+
+  ASSERT_TRUE(engine::Button::PressByName("PlayButton"));
+  tw.StepSeconds(1.0f);
+  EXPECT_TRUE(Has("SectionStart"));
+  // The fallen thrower stood up with a weapon in hand: the new attempt plays.
+  ClearSection({-1.5f, 1.5f});
+  EXPECT_EQ(LevelSectionSpawner::TryInstance()->CurSectionNum, 1);
+  tw.StepSeconds(2.2f);
+  EXPECT_EQ(reached, 3);
 }
 
 }  // namespace

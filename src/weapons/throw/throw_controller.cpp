@@ -160,9 +160,20 @@ engine::TimedRoutine ThrowController::DelayedStart(float delay) {
     UpdateHealthBar(0.0f, 0.0f,
                     static_cast<float>(spawner->CurrentLevelData.sectionEnviroments.size()));
   }
+  RearmIfDropped();
   notReady = false;
   IsDead = false;
   runNow = false;
+}
+
+void ThrowController::RearmIfDropped() {
+  engine::SceneObject* held = weapon.Get();
+  if (held != nullptr && held->Parent() == hand.Get() && held->ActiveInHierarchy()) return;
+  // Dropped by a fall (WeaponNoHold) or left behind by the last attempt: back to the pool.
+  if (held != nullptr) {
+    if (ObjectPooler* pool = ObjectPooler::SharedInstance.Get()) pool->ReturnToPool(held);
+  }
+  InitWeapon(weaponIdx, true, false);
 }
 
 void ThrowController::InitValuesOnStart() {

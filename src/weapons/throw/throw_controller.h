@@ -101,6 +101,8 @@ class ThrowController : public engine::ScriptComponent, public engine::IEventLis
 
  private:
   void InitWeapon(int idx, bool createNew, bool isFever);
+  // At a new attempt: a thrower whose hand is empty gets a fresh weapon.
+  void RearmIfDropped();
   engine::TimedRoutine CreateNewWeapon();
   engine::TimedRoutine DelayedStart(float delay);
   engine::TimedRoutine RandomTimedShootingRoutine();

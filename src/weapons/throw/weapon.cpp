@@ -119,10 +119,9 @@ void WeaponScript::SetForce(const Vec3& dir, float angle) {
   if (engine::PhysicsBody* body = localRgb.Get()) {
     body->SetUseGravity(true);
     body->SetKinematic(false);
-    // In the weapon's own axes, taken from its transform: the body's pose is not synced with a
-    // transform set in this frame yet.
-    body->AddForce(Owner().TransformDirection(Vec3(dir.x * s, a * s, dir.z * s)),
-                   engine::ForceMode::Force);
+    // In world axes, as `dir` is given: the thrower sets the weapon's Euler angles from its
+    // forward vector, a roll of a degree or so that would lean the strong lift sideways.
+    body->AddForce(Vec3(dir.x * s, a * s, dir.z * s), engine::ForceMode::Force);
     body->SetDetectCollisions(true);
   }
   minVelocity = minVelocityStart;

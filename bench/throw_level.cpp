@@ -1,0 +1,101 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "allocation_counter.h"
+#include "content/content.h"
+#include "flow/game_manager.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "platform/log.h"
+#include "platform/physics/physics.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/settings_store.h"
+#include "platform/world.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+// The win script wins by about 16 s and asks for the next level at 20 s.
+constexpr int kFrames = 21 * 60;
+
+std::filesystem::path WinScript() {
+  if (const char* source = std::getenv("KORVANI_SOURCE_DIR")) {
+    return std::filesystem::path(source) / "content/demo/win.txt";
+  }
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "content/demo/win.txt";
+}
+
+// The first level played headless from the start screen by the win script, as the game
+// executable plays it; every frame (game code, platform and physics) is timed.
+void BM_ThrowLevelWinScript(benchmark::State& state) {
+  engine::Log::SetEnabled(false);
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / "korvani_bench_throw_level";
+  content::RegisterAll();
+  std::vector<double> frameSeconds;
+  frameSeconds.reserve(static_cast<std::size_t>(kFrames) * 8);
+  long long allocations = 0;
+  int frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    engine::SettingsStore::Open(data / "settings.db");
+    engine::Random::Seed(1);
+    engine::Physics::ResetSettings();
+    engine::Input::Reset();
+    Korvani::Tools::MyGameManager::CurLevelNum = 0;
+    {
+      engine::World world;
+      if (!engine::InstallInputScript(WinScript().string()) ||
+          engine::SceneLoader::LoadNow("Game", engine::LoadMode::Single) == nullptr) {
+        state.SkipWithError("no win script or no \"Game\" scene");
+        break;
+      }
+      state.ResumeTiming();
+      const long long allocatedBefore = bench::Allocations();
+      for (int i = 0; i < kFrames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        world.Frame(kDt);
+        frameSeconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+      allocations += bench::Allocations() - allocatedBefore;
+      frames += kFrames;
+      state.PauseTiming();
+    }
+    const bool won = engine::SettingsStore::GetInt("MaxPassedLevel") == 1;
+    engine::Input::Reset();
+    engine::SettingsStore::Close();
+    if (!won) {
+      state.SkipWithError("the win script did not win the level");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(data);
+  engine::Log::SetEnabled(true);
+  if (frameSeconds.empty()) return;
+  double total = 0.0;
+  for (double s : frameSeconds)
+    total += s;
+  std::sort(frameSeconds.begin(), frameSeconds.end());
+  const std::size_t p99 = std::min(frameSeconds.size() - 1, frameSeconds.size() * 99 / 100);
+  state.counters["sim_fps"] = static_cast<double>(frameSeconds.size()) / total;
+  state.counters["p99_frame_ms"] = frameSeconds[p99] * 1000.0;
+  state.counters["max_frame_ms"] = frameSeconds.back() * 1000.0;
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(std::max(frames, 1));
+}
+BENCHMARK(BM_ThrowLevelWinScript)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
