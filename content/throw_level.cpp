@@ -324,7 +324,7 @@ ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
   ctrl->movingType = ThrowController::MovingTypePl::Run;
   ctrl->targetCursor = cursor;
   SceneObject* arc = Child(*player, "Arc", ctrl->dotStartPoit->LocalPosition());
-  arc->AddComponent<LineRenderer>();
+  arc->AddComponent<engine::LineRenderer>();
   ctrl->projectileArc = arc->AddComponent<ProjectileArc>();
   arc->SetActive(false);
 

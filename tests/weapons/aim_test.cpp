@@ -78,7 +78,7 @@ class AimWorld : public ::testing::Test {
     start = tw->CreateObject("DotStart", holder);
     start->SetLocalPosition(Vec3(0.0f, 1.0f, 0.0f));
     arcObject = tw->CreateObject("Arc");
-    arcObject->AddComponent<LineRenderer>();
+    arcObject->AddComponent<engine::LineRenderer>();
     arc = arcObject->AddComponent<ProjectileArc>();
     weaponObject = tw->CreateObject("Axe");
     weaponObject->SetPosition(Vec3(0.0f, 1.0f, 0.0f));
@@ -115,7 +115,7 @@ TEST_F(AimWorld, AimTurnsTheHolderAndSetsSpeedArcAndLaunchAxis) {
   const Vec3 launch = start->Up();
   EXPECT_NEAR(launch.y, std::sqrt(0.5f), 1e-4f);
   EXPECT_NEAR(glm::dot(Vec3(launch.x, 0.0f, launch.z), facing), std::sqrt(0.5f), 1e-4f);
-  const auto& line = arcObject->GetComponent<LineRenderer>()->Positions();
+  const auto& line = arcObject->GetComponent<engine::LineRenderer>()->Positions();
   ASSERT_EQ(line.size(), 21u);
   EXPECT_NEAR(line.back().z, 5.0f, 1e-4f);
   EXPECT_NEAR(arcObject->Forward().x, 0.6f, 1e-4f);
@@ -124,12 +124,12 @@ TEST_F(AimWorld, AimTurnsTheHolderAndSetsSpeedArcAndLaunchAxis) {
 TEST_F(AimWorld, UnreachableTargetKeepsThePreviousAim) {
   weapon->SetTargetWithAngle(Vec3(0.0f, 1.0f, 6.5f), 45.0f);
   const float speed = weapon->currentSpeed;
-  const auto line = arcObject->GetComponent<LineRenderer>()->Positions();
+  const auto line = arcObject->GetComponent<engine::LineRenderer>()->Positions();
   const engine::Quat facing = holder->Rotation();
   for (const Vec3& target : {Vec3(4.0f, 30.0f, 0.0f), Vec3(0.0f, 1.0f, -1.5f)}) {
     weapon->SetTargetWithAngle(target, 45.0f);
     EXPECT_FLOAT_EQ(weapon->currentSpeed, speed);
-    EXPECT_EQ(arcObject->GetComponent<LineRenderer>()->Positions(), line);
+    EXPECT_EQ(arcObject->GetComponent<engine::LineRenderer>()->Positions(), line);
     EXPECT_TRUE(engine::IsFinite(start->Up()));
     EXPECT_EQ(holder->Rotation(), facing);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/camera/camera.h"
+#include "platform/physics/physics.h"
 #include "platform/render/per_world.h"
 #include "platform/world.h"
 
@@ -25,6 +26,12 @@ RigState* State() {
 }
 
 }  // namespace
+
+void CameraConfiner::PostBody(CameraShot&, Vec3& position) {
+  if (const Collider* volume = BoundingVolume.Get()) {
+    position = volume->WorldBounds().ClosestPoint(position);
+  }
+}
 
 bool CameraShot::IsLiveView() const {
   return CameraRig::LiveShot() == this;

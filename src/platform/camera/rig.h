@@ -9,6 +9,7 @@
 namespace engine {
 
 class CameraShot;
+class Collider;
 
 // The follow body of a shot: keeps the shot at an offset from its follow target.
 struct CameraFollowBody {
@@ -19,6 +20,14 @@ struct CameraFollowBody {
 class CameraRigExtension : public ScriptComponent {
  public:
   virtual void PostBody(CameraShot& shot, Vec3& position) = 0;
+};
+
+// Keeps its shot inside the world bounds of a bounding collider.
+class CameraConfiner : public CameraRigExtension {
+ public:
+  Ref<Collider> BoundingVolume;
+
+  void PostBody(CameraShot& shot, Vec3& position) override;
 };
 
 // A virtual camera. The live view is the highest-priority active shot; ties go to the shot

@@ -28,14 +28,14 @@ engine::Component* FindByTypeName(const engine::SceneObject& o, std::string_view
 // ProjectileArc
 
 void ProjectileArc::OnCreate() {
-  if (!lineRenderer) lineRenderer = GetComponent<LineRenderer>();
+  if (!lineRenderer) lineRenderer = GetComponent<engine::LineRenderer>();
 }
 
 void ProjectileArc::UpdateArc(float speed, float distance, float gravity, float angle,
                               const Vec3& direction, bool /*valid*/) {
   const std::vector<Vec3> points =
       ballistics::ArcPoints(speed, distance, gravity, angle, iterations);
-  if (LineRenderer* line = lineRenderer.Get()) {
+  if (engine::LineRenderer* line = lineRenderer.Get()) {
     line->SetPositionCount(static_cast<int>(points.size()));
     line->SetPositions(points);
   }

@@ -5,10 +5,10 @@
 #include "flow/game_events.h"
 #include "platform/feedback.h"
 #include "platform/physics/physics.h"
+#include "platform/render/line_renderer.h"
 #include "platform/routine.h"
 #include "platform/singleton.h"
 #include "platform/template.h"
-#include "weapons/throw/line_renderer.h"
 
 class ThrowController;
 
@@ -18,7 +18,7 @@ class ProjectileArc : public engine::ScriptComponent {
   int iterations = 20;
   engine::Color errorColor;
   engine::Color initialColor;
-  engine::Ref<LineRenderer> lineRenderer;
+  engine::Ref<engine::LineRenderer> lineRenderer;
 
   void OnCreate() override;
   // `angle` in radians; `valid` is not used.

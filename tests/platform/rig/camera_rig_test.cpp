@@ -2,6 +2,8 @@
 
 #include "platform/camera/camera.h"
 #include "platform/camera/rig.h"
+#include "platform/physics/physics.h"
+#include "platform/render/line_renderer.h"
 #include "platform/world.h"
 #include "support/test_world.h"
 
@@ -87,4 +89,39 @@ TEST_F(CameraRigTest, OrbitTurnsAndZoomsAroundItsTarget) {
   EXPECT_NEAR(main->Position().x, -6.0f, 1e-4f);
   EXPECT_NEAR(main->Position().z, 0.0f, 1e-4f);
   EXPECT_NEAR(main->Forward().x, 1.0f, 1e-4f);
+}
+
+TEST_F(CameraRigTest, ConfinerKeepsTheShotInsideItsVolume) {
+  SceneObject* area = w->CreateObject("Area");
+  area->SetPosition({0, 5, 0});
+  auto* box = area->AddComponent<BoxCollider>();
+  box->SetSize({10, 10, 10});
+  box->SetTrigger(true);
+  CameraShot* shot = Shot("confined", 10, {20, 0, 3});
+  shot->Owner().AddComponent<CameraConfiner>()->BoundingVolume = box;
+  w.Step();
+  EXPECT_EQ(main->Position(), Vec3(5, 0, 3));
+}
+
+TEST(LineAndTrail, StateOnly) {
+  TestWorld w(0.1f);
+  SceneObject* o = w->CreateObject("Trail");
+  auto* trail = o->AddComponent<TrailRenderer>();
+  trail->time = 0.25f;
+  for (int i = 0; i < 5; ++i) {
+    o->SetPosition({static_cast<float>(i), 0, 0});
+    w.Step();
+  }
+  EXPECT_EQ(trail->positionCount(), 3);  // the points of the last quarter second
+  EXPECT_EQ(trail->GetPosition(2), Vec3(4, 0, 0));
+  trail->emitting = false;
+  w.Step(4);
+  EXPECT_EQ(trail->positionCount(), 0);
+
+  auto* line = o->AddComponent<LineRenderer>();
+  line->SetPositionCount(2);
+  line->SetPosition(1, {1, 2, 3});
+  line->SetPosition(5, {9, 9, 9});
+  line->SetPosition(0, {std::nanf(""), 0, 0});
+  EXPECT_EQ(line->Positions(), (std::vector<Vec3>{{0, 0, 0}, {1, 2, 3}}));
 }
