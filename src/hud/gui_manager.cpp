@@ -141,6 +141,23 @@ void GUIManager::SetAvatarActive(bool state) {
   FadeOrSwitchObject(state, canvas->Owner(), HUDCVGrp.Get());
 }
 
+void GUIManager::SetMobileControlsActive(bool state, MovementControls movementControl) {
+  // The arrows have no authored alpha of their own: they take the joystick's.
+  auto show = [state](CanvasGroup* group, bool chosen, float alpha) {
+    if (group == nullptr) return;
+    group->Owner().SetActive(state);
+    if (state && chosen) {
+      group->SetAlpha(alpha);
+    } else {
+      group->SetAlpha(0.0f);
+      group->Owner().SetActive(false);
+    }
+  };
+  show(Joystick.Get(), movementControl == MovementControls::Joystick, _initialJoystickAlpha);
+  show(Arrows.Get(), movementControl == MovementControls::Arrows, _initialJoystickAlpha);
+  show(Buttons.Get(), true, _initialButtonsAlpha);
+}
+
 void GUIManager::SetStartScreen(bool state) {
   SceneObject* screen = CanvasStartScreen.Get();
   if (screen == nullptr) return;

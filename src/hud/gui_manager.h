@@ -20,6 +20,9 @@ class Camera;
 
 namespace Korvani::Tools {
 
+// The input manager's choice of on-screen movement control.
+enum class MovementControls { Joystick = 0, Arrows = 1 };
+
 // The one HUD-and-screen manager of the interface scene. A screen is an object with a canvas
 // (its drawing switch) and usually a canvas group: showing enables the canvas and fades the
 // group's alpha in; hiding fades it out and then disables the canvas.
@@ -114,6 +117,8 @@ class GUIManager : public engine::GlobalSingleton<GUIManager>,
   void SetIncrementScreen(bool state);
   void SetHUDActive(bool state);
   void SetAvatarActive(bool state);
+  // Shows the on-screen controls that suit the input mode.
+  void SetMobileControlsActive(bool state, MovementControls movementControl);
   void SetStartScreen(bool state);
   void SetWonScreen(bool state, float delay);
   void SetWonScreen(bool state);

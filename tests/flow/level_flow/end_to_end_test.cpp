@@ -27,12 +27,12 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 TEST(LevelFlowEndToEnd, PlaysTheFirstLevelAndBuildsTheNext) {
+  std::vector<std::string> lines;
   TestWorld tw(0.05f);
   MyGameManager::CurLevelNum = 0;
   // Level 0 is the throw mechanic's; the placeholder levels of the flow follow it.
   engine::SettingsStore::SetInt("MaxPassedLevel", 1);
   content::RegisterAll();
-  std::vector<std::string> lines;
   tw->CreateObject("FlowLogger")->AddComponent<FlowLogger>([&lines](std::string_view line) {
     lines.emplace_back(line);
   });

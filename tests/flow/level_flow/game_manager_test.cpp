@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "content/level_flow.h"
 #include "flow/level_flow/flow_fixture.h"
 #include "hud/gui_manager.h"
+#include "platform/feedback.h"
+#include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
 
@@ -95,6 +101,7 @@ TEST_F(GameManagerTest, CountsKillsSectionBySectionAndWins) {
   // A late fall (a chain of explosions) wins nothing more.
   Kill();
   EXPECT_EQ(log->Count("SectionCompleted"), 1);
+  EXPECT_EQ(log->Count("GOTONEXTSEC"), 3);
   EXPECT_EQ(MyGameManager::CurLevelNum, 1);
 }
 
@@ -171,27 +178,69 @@ TEST_F(GameManagerTest, ACivilFallOrTwoGameOversShowOneDeathScreen) {
   EXPECT_TRUE(Shown(hud->DeathScreen));
 }
 
+// Records the manager's `pressed` latch whenever "RESETCAM" is heard.
+class PressedAtResetCam : public engine::ScriptComponent,
+                          public engine::IEventListener<MMGameEvent> {
+ public:
+  PressedAtResetCam() { ListenTo<MMGameEvent>(this); }
+  void OnMMEvent(MMGameEvent e) override {
+    if (e.EventName == "RESETCAM") seen.push_back(manager->pressed);
+  }
+  MyGameManager* manager = nullptr;
+  std::vector<bool> seen;
+};
+
 TEST_F(GameManagerTest, SetsUpANewAttemptOncePerScreen) {
   struct Case {
-    const char* request;
+    const char* name;
+    std::function<void()> request;
     std::vector<std::string> order;
+    bool pressedAtResetCam;
+    bool pressedAfter;
   };
-  for (const Case& c : {Case{"RestartLevel", {"RESETCAM", "SectionCreated", "SectionPrepare"}},
-                        Case{"GoToNextLevel", {"RESETCAM", "SectionCreated", "SectionPrepare"}}}) {
-    if (!manager->IsLive()) StartLevel();
+  const auto raise = [](const char* name) { return [name] { MMGameEvent::Trigger(name, "1"); }; };
+  const Case cases[] = {
+      {"RestartLevel",
+       raise("RestartLevel"),
+       {"RESETCAM", "LOADFEEDBACK", "SectionCreated", "SectionPrepare"},
+       true,
+       true},
+      {"GoToNextLevel",
+       raise("GoToNextLevel"),
+       {"LOADFEEDBACK", "RESETCAM", "SectionCreated", "SectionPrepare"},
+       false,
+       true},
+      // Its own "SectionStart" clears the latch again.
+      {"GoToNextLevel_Start",
+       [&] { manager->GoToNextLevel_Start(); },
+       {"RESETCAM", "LOADFEEDBACK", "SectionCreated", "SectionStart"},
+       false,
+       false},
+  };
+  auto* feedback = tw->CreateObject("LoadFeedback")->AddComponent<engine::FeedbackPlayer>();
+  feedback->AddStep<GameEventFeedback>("LOADFEEDBACK");
+  manager->LoadLevelFeedBack = feedback;
+  auto* recorder = tw->CreateObject("Recorder")->AddComponent<PressedAtResetCam>();
+  recorder->manager = manager;
+  StartLevel();
+  for (const Case& c : cases) {
     MMGameEvent::Trigger(GameEventNames::SectionStart);
     log->events.clear();
     log->levelStarts = 0;
-    MMGameEvent::Trigger(c.request, "1");
-    MMGameEvent::Trigger(c.request, "1");
-    EXPECT_EQ(log->levelStarts, 1) << c.request;
+    recorder->seen.clear();
+    c.request();
+    if (c.pressedAfter) c.request();
+    EXPECT_EQ(log->levelStarts, 1) << c.name;
     std::vector<std::string> seen;
     for (const auto& e : log->events) {
-      if (e.EventName != c.request) seen.push_back(e.EventName.str());
+      if (e.EventName != c.name) seen.push_back(e.EventName.str());
     }
-    EXPECT_EQ(seen, c.order) << c.request;
-    EXPECT_EQ(log->Last("SectionPrepare")->EventValue, "RESTART");
-    EXPECT_TRUE(manager->pressed);
+    EXPECT_EQ(seen, c.order) << c.name;
+    EXPECT_EQ(recorder->seen, std::vector<bool>{c.pressedAtResetCam}) << c.name;
+    if (const MMGameEvent* prepare = log->Last("SectionPrepare")) {
+      EXPECT_EQ(prepare->EventValue, "RESTART") << c.name;
+    }
+    EXPECT_EQ(manager->pressed, c.pressedAfter) << c.name;
   }
   MMGameEvent::Trigger(GameEventNames::SectionStart);
   EXPECT_FALSE(manager->pressed);
@@ -199,14 +248,25 @@ TEST_F(GameManagerTest, SetsUpANewAttemptOncePerScreen) {
 
 TEST_F(GameManagerTest, ReplaysARandomLevelAfterADeathAndNotAfterAWin) {
   StartLevel();
+  builder->levelsData[0].randomCreation = true;
+  builder->levelsData[0].numOfSections = 3;
+  LevelStart();
+  MMGameEvent::Trigger(GameEventNames::SectionStart);
+  const auto drawn = SectionNames();
+  ASSERT_EQ(drawn.size(), 4u);
+
   MMGameEvent::Trigger("GameOver", "Player");
+  engine::Random::Seed(99);
   MMGameEvent::Trigger("RestartLevel");
   EXPECT_TRUE(builder->playerWasDead);
   EXPECT_EQ(MyGameManager::CurLevelNum, 0);
+  EXPECT_EQ(SectionNames(), drawn) << "the same sections come back";
   MMGameEvent::Trigger(GameEventNames::SectionStart);
   EXPECT_FALSE(manager->playerDead);
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < builder->CurrentLevelData.PointsToSolve; ++i)
     Kill();
+  ASSERT_TRUE(manager->LevelSolved);
+  EXPECT_TRUE(builder->playerWasDead) << "cleared 0.2 s after the win";
   tw.StepSeconds(0.3f);
   EXPECT_FALSE(builder->playerWasDead);
 }

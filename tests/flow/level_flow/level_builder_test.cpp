@@ -307,6 +307,9 @@ TEST_F(LevelBuilderRandom, ReplaysTheSameSectionsAfterADeath) {
   const auto colour = builder->CurrentLevelData.GroundColor;
   const auto goal = builder->listSections.back();
   builder->playerWasDead = true;
+  // A draw after the death could only take this set.
+  builder->SectionColors = {
+      {engine::Color(0.5f, 0.5f, 0.5f, 1.0f), {}, engine::Color(0.5f, 0.5f, 0.5f, 1.0f)}};
   for (std::uint64_t seed : {11u, 12u, 13u}) {
     engine::Random::Seed(seed);
     LevelStart();

@@ -166,6 +166,59 @@ TEST_F(ScreensTest, FadesStandStillWhileTimeIsStopped) {
   EXPECT_EQ(Alpha(gui->DeathScreen), 1.0f);
 }
 
+TEST_F(ScreensTest, DelaysAndFinishStepsWaitWhileTimeIsStopped) {
+  AllScreens();
+  Activate();
+  tw->SetTimeScale(0.0f);
+  tw.Step();
+  gui->SetLevelScreen(true, 0.2f);
+  gui->SetWonScreen(true, 0.2f);
+  tw.Step(20);
+  EXPECT_FALSE(CanvasOn(gui->CanvasLevelScreen)) << "the delay runs in game time";
+  EXPECT_FALSE(CanvasOn(gui->CanvasWonScreen));
+  tw->SetTimeScale(1.0f);
+  tw.StepSeconds(0.25f);
+  EXPECT_TRUE(CanvasOn(gui->CanvasLevelScreen));
+  tw->SetTimeScale(0.0f);
+  tw.Step(20);
+  EXPECT_TRUE(gui->HUDMainCanvas->Enabled()) << "the finish step waits for the fade";
+  tw->SetTimeScale(1.0f);
+  tw.StepSeconds(gui->fadeInTime + 0.1f);
+  EXPECT_FALSE(gui->HUDMainCanvas->Enabled());
+}
+
+TEST_F(ScreensTest, MobileControlsFollowTheInputMode) {
+  using Korvani::Tools::MovementControls;
+  auto group = [&](const char* name, float alpha) {
+    return tw->CreateObject(name, root)->AddComponent<CanvasGroup>(alpha);
+  };
+  gui->Joystick = group("Joystick", 0.7f);
+  gui->Arrows = group("Arrows", 0.9f);
+  gui->Buttons = group("Buttons", 0.6f);
+  Activate();
+  struct Case {
+    bool state;
+    MovementControls mode;
+    float joystick, arrows, buttons;  // alphas; 0 means hidden and deactivated
+  };
+  const Case cases[] = {
+      {true, MovementControls::Arrows, 0.0f, 0.7f, 0.6f},
+      {false, MovementControls::Joystick, 0.0f, 0.0f, 0.0f},
+      {true, MovementControls::Joystick, 0.7f, 0.0f, 0.6f},
+      {false, MovementControls::Arrows, 0.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    gui->SetMobileControlsActive(c.state, c.mode);
+    const std::pair<CanvasGroup*, float> groups[] = {{gui->Joystick.Get(), c.joystick},
+                                                     {gui->Arrows.Get(), c.arrows},
+                                                     {gui->Buttons.Get(), c.buttons}};
+    for (const auto& [g, alpha] : groups) {
+      EXPECT_FLOAT_EQ(g->Alpha(), alpha) << g->Owner().Name() << " " << c.state;
+      EXPECT_EQ(g->Owner().ActiveSelf(), alpha > 0.0f) << g->Owner().Name() << " " << c.state;
+    }
+  }
+}
+
 TEST_F(ScreensTest, LevelScreenFinishSwitchesTheHudAndHidesTheStartScreen) {
   AllScreens();
   Activate();
