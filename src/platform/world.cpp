@@ -342,7 +342,7 @@ void World::DestroyNow(SceneObject& object) {
   });
   for (const auto& ref : subtree) {
     SceneObject* o = ref.Get();
-    if (o == nullptr) continue;
+    if (o == nullptr || !o->IsChildOf(&object)) continue;
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
       if (c->routineCount_ > 0) StopRoutinesOf(*c);
@@ -350,13 +350,24 @@ void World::DestroyNow(SceneObject& object) {
     }
   }
   if (!self) return;
-  DetachFromParent(object);
-  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-    if (SceneObject* o = it->Get()) {
-      o->parent_ = nullptr;
-      o->children_.clear();
-      objects_.erase(o);
+  // Callbacks may have moved objects out of the tree or added new ones: what is below now goes.
+  std::vector<SceneObject*> doomed;
+  object.VisitSubtree(true, [&](const SceneObject& o) {
+    const_cast<SceneObject&>(o).destroyPending_ = true;
+    doomed.push_back(const_cast<SceneObject*>(&o));
+  });
+  for (const auto& ref : subtree) {
+    SceneObject* o = ref.Get();
+    if (o != nullptr && !o->IsChildOf(&object)) {
+      o->destroyPending_ = false;
+      RefreshActive(*o);
     }
+  }
+  DetachFromParent(object);
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    (*it)->parent_ = nullptr;
+    (*it)->children_.clear();
+    objects_.erase(*it);
   }
 }
 

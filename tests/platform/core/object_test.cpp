@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/world.h"
 #include "support/test_world.h"
 
@@ -138,4 +140,40 @@ TEST(Ref, DelayedDestroyWaitsForGameTime) {
   EXPECT_TRUE(o);
   w.Step(1);
   EXPECT_FALSE(o);
+}
+
+namespace {
+
+// On its destruction moves one child away and adds another.
+struct Rearranger : ScriptComponent {
+  SceneObject* keep = nullptr;
+  SceneObject* shelter = nullptr;
+  void OnDestroyed() override {
+    keep->SetParent(shelter);
+    World::Get().CreateObject("LateChild", &Owner());
+  }
+};
+
+}  // namespace
+
+TEST(Ref, DestroyCallbacksThatRearrangeTheTree) {
+  std::vector<std::string> calls;
+  TestWorld w;
+  SceneObject* root = w->CreateObject("root");
+  SceneObject* shelter = w->CreateObject("shelter");
+  auto* r = root->AddComponent<Rearranger>();
+  r->keep = w->CreateObject("keep", root);
+  r->shelter = shelter;
+  r->keep->AddComponent<CallbackRecorder>(&calls, "keep");
+  Ref<SceneObject> keep(r->keep);
+  w->Destroy(root);
+  w.Step();
+  ASSERT_TRUE(keep);
+  EXPECT_EQ(keep->Parent(), shelter);
+  EXPECT_TRUE(keep->ActiveInHierarchy());
+  EXPECT_EQ(w->FindObjectByName("LateChild"), nullptr);
+  EXPECT_EQ(w->ObjectCount(), 2u);
+  // Moved away before its turn: deactivated with the tree, never destroyed, live again.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "keep:OnDestroyed"), 0);
+  EXPECT_EQ(calls.back(), "keep:OnActivate");
 }
