@@ -138,7 +138,13 @@ TEST_F(ThrowLevelRun, ComputerThrowerHitsAStandingPlayerAndRetryStartsAgain) {
   ASSERT_TRUE(engine::Button::PressByName("PlayButton"));
   tw.StepSeconds(1.0f);
   EXPECT_TRUE(Has("SectionStart"));
-  // The fallen thrower stood up with a weapon in hand: the new attempt plays.
+  // The fallen thrower stood up with a weapon in hand, held still: the new attempt plays.
+  auto* ctrl = player->GetComponent<ThrowController>();
+  ASSERT_NE(ctrl->weapon.Get(), nullptr);
+  EXPECT_EQ(ctrl->weapon->Parent(), ctrl->hand.Get());
+  EXPECT_NEAR(engine::Magnitude(ctrl->weapon->LocalPosition()), 0.0f, 1e-4f);
+  EXPECT_FALSE(ctrl->weaponScript->activated);
+  EXPECT_TRUE(ctrl->weaponRb->IsKinematic());
   ClearSection({-1.5f, 1.5f});
   EXPECT_EQ(LevelSectionSpawner::TryInstance()->CurSectionNum, 1);
   tw.StepSeconds(2.2f);

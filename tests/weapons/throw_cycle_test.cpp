@@ -231,8 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// Touch down, move and up: the aim's release plays the throw clip, whose event launches; a
-// shield then recalls the weapon in flight with its model hidden and the pull clip catches it.
+// Touch down, move and up: the aim's release plays the throw clip, whose event launches; the
+// thrown weapon's trigger passing a shield then recalls the weapon held by then (the fresh
+// one) with its model hidden, the thrown one flies on, and the pull clip catches the recall.
 TEST_F(Thrower, TouchThrowThenRecallAndCatchThroughTheClips) {
   ThrowController* ctrl = MakeThrower(false);
   SceneObject* cursor = tw->CreateObject("Cursor");
@@ -260,8 +261,11 @@ TEST_F(Thrower, TouchThrowThenRecallAndCatchThroughTheClips) {
   SceneObject* shield = tw->CreateObject("Shield");
   shield->SetTag("Shield");
   auto* shieldVolume = shield->AddComponent<engine::BoxCollider>();
-  fresh->GetComponentInChildren<WeaponTrigger>()->OnTriggerEnter(*shieldVolume);
+  first->GetComponentInChildren<WeaponTrigger>()->OnTriggerEnter(*shieldVolume);
   EXPECT_TRUE(ctrl->pulling);
+  EXPECT_TRUE(fresh->GetComponent<WeaponScript>()->pullBack);
+  EXPECT_FALSE(first->GetComponent<WeaponScript>()->pullBack);
+  EXPECT_TRUE(first->GetComponent<WeaponScript>()->model->ActiveSelf());
   EXPECT_FALSE(fresh->GetComponent<WeaponScript>()->model->ActiveSelf());
   EXPECT_TRUE(fresh->GetComponent<engine::PhysicsBody>()->IsKinematic());
   tw.StepSeconds(0.2f);
@@ -409,5 +413,341 @@ INSTANTIATE_TEST_SUITE_P(
                       // Another tag's section is not this thrower's.
                       RunCase{"otherTag", ThrowController::MovingTypePl::Run, "Enemy", 2.0f, 0.0f}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// What the weapon's trigger does by the tag it passes through, for the player's and the
+// computer's weapon, with and without the fever weapon ready.
+struct TagCase {
+  const char* label;
+  const char* tag;
+  bool ai;
+  bool feverReady;
+  const char* raised;  // a name raised, or empty
+  int aiScore;
+  bool recall;
+  bool modelHidden;
+};
+
+void PrintTo(const TagCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class TriggerTag : public Thrower, public ::testing::WithParamInterface<TagCase> {};
+
+TEST_P(TriggerTag, Reacts) {
+  const TagCase& c = GetParam();
+  ThrowController* ctrl = MakeThrower(c.ai);
+  Start();
+  ctrl->feverWeaponIsready = c.feverReady;
+  SceneObject* held = ctrl->weapon.Get();
+  SceneObject* other = tw->CreateObject("Other");
+  other->SetTag(c.tag);
+  auto* volume = other->AddComponent<engine::BoxCollider>();
+  events.clear();
+  held->GetComponentInChildren<WeaponTrigger>()->OnTriggerEnter(*volume);
+  if (*c.raised != 0) {
+    EXPECT_TRUE(RaisedName(c.raised));
+  } else {
+    EXPECT_TRUE(events.empty());
+  }
+  EXPECT_EQ(ctrl->hitScoreAI, c.aiScore);
+  EXPECT_EQ(ctrl->pulling, c.recall);
+  EXPECT_EQ(held->GetComponent<WeaponScript>()->pullBack, c.recall);
+  EXPECT_EQ(!held->GetComponent<WeaponScript>()->model->ActiveSelf(), c.modelHidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, TriggerTag,
+    ::testing::Values(TagCase{"playerEnemy", "Enemy", false, false, "PointUser", 0, false, false},
+                      TagCase{"aiEnemy", "Enemy", true, false, "", 1, false, false},
+                      TagCase{"playerBomb", "Bomb", false, false, "PointUser", 0, false, false},
+                      TagCase{"aiBomb", "Bomb", true, false, "", 3, false, false},
+                      TagCase{"shield", "Shield", false, false, "", 0, true, true},
+                      TagCase{"shieldFever", "Shield", false, true, "", 0, false, false},
+                      TagCase{"obstacle", "Obstacle", false, false, "", 0, true, false},
+                      TagCase{"obstacleFever", "Obstacle", false, true, "", 0, true, false},
+                      TagCase{"inCastleFever", "INCASTLE", false, true, "", 0, true, true},
+                      TagCase{"ground", "Ground", false, false, "", 0, false, false},
+                      TagCase{"levelBounds", "LevelBounds", false, false, "CASTLECAM", 0, false,
+                              false},
+                      TagCase{"untagged", "Untagged", false, false, "", 0, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Every sixth enemy hit of the player's weapon raises the fever update, never the computer's,
+// and none while the fever weapon is ready.
+struct FeverCountCase {
+  const char* label;
+  bool ai;
+  bool feverReady;
+  int hits;
+  int updates;
+};
+
+void PrintTo(const FeverCountCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class FeverCount : public Thrower, public ::testing::WithParamInterface<FeverCountCase> {};
+
+TEST_P(FeverCount, RaisesTheUpdate) {
+  const FeverCountCase& c = GetParam();
+  ThrowController* ctrl = MakeThrower(c.ai);
+  Start();
+  ctrl->feverWeaponIsready = c.feverReady;
+  SceneObject* enemy = tw->CreateObject("Enemy");
+  enemy->SetTag("Enemy");
+  auto* volume = enemy->AddComponent<engine::BoxCollider>();
+  auto* trigger = ctrl->weapon->GetComponentInChildren<WeaponTrigger>();
+  for (int i = 0; i < c.hits; ++i)
+    trigger->OnTriggerEnter(*volume);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& e) { return e.starts_with("FEVERUPDATE:"); }),
+            c.updates);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FeverCount,
+                         ::testing::Values(FeverCountCase{"fiveHits", false, false, 5, 0},
+                                           FeverCountCase{"sixHits", false, false, 6, 1},
+                                           // The update readies the fever weapon: no more.
+                                           FeverCountCase{"twelveHits", false, false, 12, 1},
+                                           FeverCountCase{"computer", true, false, 12, 0},
+                                           FeverCountCase{"feverReady", false, true, 12, 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// With the fever weapon ready the first catch arms template 0 with the "fever" trigger, the
+// catch after that the thrower's own template again and clears both flags.
+TEST_F(Thrower, FeverWeaponForOneCatch) {
+  ThrowController* ctrl = MakeThrower(true);
+  Start();
+  ASSERT_EQ(ctrl->weaponIdx, 1);
+  SceneObject* own = ctrl->weapon.Get();
+  ctrl->feverWeaponIsready = true;
+  ASSERT_TRUE(engine::OperationRegistry::Invoke(*ctrl, "WeaponCatch"));
+  EXPECT_TRUE(ctrl->feverWeaponUsed);
+  EXPECT_EQ(ctrl->weapon->Name(), "PlayerAxe");
+  EXPECT_EQ(own->Parent(), ctrl->hand.Get());
+  ASSERT_TRUE(engine::OperationRegistry::Invoke(*ctrl, "WeaponCatch"));
+  EXPECT_FALSE(ctrl->feverWeaponUsed);
+  EXPECT_FALSE(ctrl->feverWeaponIsready);
+  EXPECT_EQ(ctrl->weapon->Name(), "EnemyAxe");
+}
+
+// A weapon that sticks is back in the general pool after 1.5 s without a character, after 2 s
+// in one.
+struct ReturnCase {
+  const char* label;
+  bool character;
+  float seconds;
+};
+
+void PrintTo(const ReturnCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class StuckReturn : public Thrower, public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(StuckReturn, BackInThePoolOnTime) {
+  const ReturnCase& c = GetParam();
+  ThrowController* ctrl = MakeThrower(false);
+  SceneObject* wall = tw->CreateObject("Wall");
+  wall->SetPosition(Vec3(0.0f, 1.0f, 5.0f));
+  wall->AddComponent<engine::BoxCollider>()->SetSize(Vec3(6.0f, 6.0f, 0.5f));
+  if (c.character) {
+    SceneObject* root = tw->CreateObject("Enemy");
+    root->SetTag("Enemy");
+    wall->AddComponent<RootRef>()->ROOTGameObj = root;
+  }
+  Start();
+  SceneObject* held = ctrl->weapon.Get();
+  auto* script = ctrl->weaponScript.Get();
+  script->SetTargetWithAngle(Vec3(0.0f, 1.0f, 6.0f), 45.0f);
+  ASSERT_TRUE(engine::OperationRegistry::Invoke(*ctrl, "WeaponThrow"));
+  for (int i = 0; i < 180 && !script->stopIt; ++i)
+    tw.Step();
+  ASSERT_TRUE(script->stopIt);
+  EXPECT_EQ(held->Parent(), c.character ? wall : nullptr);
+  tw.StepSeconds(c.seconds - 0.1f);
+  EXPECT_TRUE(held->ActiveInHierarchy());
+  tw.StepSeconds(0.2f);
+  EXPECT_FALSE(held->ActiveInHierarchy());
+  EXPECT_FALSE(script->stopIt);
+  EXPECT_EQ(held->Parent(), ObjectPooler::SharedInstance->parentPooledObj.Get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Returns, StuckReturn,
+                         ::testing::Values(ReturnCase{"wall", false, 1.5f},
+                                           ReturnCase{"character", true, 2.0f}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A computer thrower draws its template from 1 to count - 2: never the first, and from three
+// templates on never the last.
+struct DrawCase {
+  const char* label;
+  int count;
+  int lowest;
+  int highest;
+};
+
+void PrintTo(const DrawCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class TemplateDraw : public Thrower, public ::testing::WithParamInterface<DrawCase> {};
+
+TEST_P(TemplateDraw, StaysInItsBounds) {
+  const DrawCase& c = GetParam();
+  std::vector<engine::TemplatePtr> templates;
+  for (int i = 0; i < c.count; ++i)
+    templates.push_back(Weapon(("Axe" + std::to_string(i)).c_str()));
+  WeaponMgr::TryInstance()->weaponPrefabs = templates;
+  int lowest = c.count;
+  int highest = -1;
+  for (int i = 0; i < 40; ++i) {
+    ThrowController* ai = MakeThrower(true);
+    tw.Step();
+    lowest = std::min(lowest, ai->weaponIdx);
+    highest = std::max(highest, ai->weaponIdx);
+  }
+  EXPECT_EQ(lowest, c.lowest);
+  EXPECT_EQ(highest, c.highest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Draws, TemplateDraw,
+                         ::testing::Values(DrawCase{"two", 2, 1, 1}, DrawCase{"three", 3, 1, 1},
+                                           DrawCase{"five", 5, 1, 3},
+                                           // Too few templates: the first, with an error.
+                                           DrawCase{"one", 1, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A "Jump" volume crossed during a run restarts the curve from the thrower's x, height 0 and
+// the volume's z through a point 7 high, and the run ends 0.5 s later at the start height.
+TEST_F(Thrower, JumpVolumeRestartsTheRun) {
+  auto* builder = tw->CreateObject("Builder")->AddComponent<LevelSectionSpawner>();
+  SceneObject* section = tw->CreateObject("Section");
+  section->SetPosition(Vec3(0.0f, 0.0f, 24.0f));
+  tw->CreateObject("Start", section);
+  builder->listSections.emplace_back(section);
+  ThrowController* ctrl = MakeThrower(false, Vec3(1.5f, 0.5f, 0.0f));
+  ctrl->movingType = ThrowController::MovingTypePl::Run;
+  Start();
+  MMGameEvent::Trigger(GameEventNames::SECTIONDONE, "Player");
+  tw.StepSeconds(0.5f);
+  ASSERT_TRUE(ctrl->runNow);
+  SceneObject* jump = tw->CreateObject("Jump");
+  jump->SetTag("Jump");
+  jump->SetPosition(Vec3(0.0f, 0.0f, 6.0f));
+  ctrl->OnTriggerEnter(*jump->AddComponent<engine::BoxCollider>());
+  EXPECT_FLOAT_EQ(ctrl->speedMove, 2.0f);
+  EXPECT_EQ(ctrl->newStartPos, Vec3(1.5f, 0.0f, 6.0f));
+  EXPECT_FLOAT_EQ(ctrl->newCurvePoint.y, 7.0f);
+  tw.StepSeconds(0.25f);
+  EXPECT_GT(ctrl->Owner().Position().y, 2.0f);
+  tw.StepSeconds(0.35f);
+  EXPECT_FALSE(ctrl->runNow);
+  EXPECT_NEAR(ctrl->Owner().Position().y, 0.5f, 1e-4f);
+  EXPECT_NEAR(ctrl->Owner().Position().z, 24.0f, 1e-4f);
+  EXPECT_NEAR(ctrl->Owner().Position().x, 1.5f, 1e-4f);
+}
+
+// After the last section the player runs 28 on towards the boss; a thrower that is not ready
+// only announces the boss stage.
+struct BossCase {
+  const char* label;
+  bool notReady;
+  float endZ;
+};
+
+void PrintTo(const BossCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class BossRun : public Thrower, public ::testing::WithParamInterface<BossCase> {};
+
+TEST_P(BossRun, RunsOnAfterTheLastSection) {
+  const BossCase& c = GetParam();
+  tw->CreateObject("Builder")->AddComponent<LevelSectionSpawner>();
+  ThrowController* ctrl = MakeThrower(false, Vec3(1.0f, 0.0f, 3.0f));
+  ctrl->movingType = ThrowController::MovingTypePl::Run;
+  Start();
+  ctrl->notReady = c.notReady;
+  events.clear();
+  MMGameEvent::Trigger(GameEventNames::SECTIONDONE, "Player");
+  EXPECT_TRUE(RaisedName("GIANTSTAGE"));
+  EXPECT_EQ(RaisedName("STARTRUNTO"), !c.notReady);
+  ctrl->notReady = false;
+  tw.StepSeconds(2.2f);
+  EXPECT_NEAR(ctrl->Owner().Position().z, c.endZ, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boss, BossRun,
+                         ::testing::Values(BossCase{"ready", false, 31.0f},
+                                           BossCase{"notReady", true, 3.0f}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A computer thrower waits 0.5 to 3 s, aims for 0.3 to 1 s, then lets go: throws come 0.8 to
+// 4 s apart, plus the throw clip's moment of release.
+TEST_F(Thrower, ComputerThrowsAreSpacedWithinTheDrawBounds) {
+  ThrowController* ai = MakeThrower(true, Vec3(0.0f, 0.0f, 20.0f));
+  tw.Step();
+  MMGameEvent::Trigger(GameEventNames::SectionStart);
+  std::vector<float> throws;
+  for (int i = 0; i < 60 * 60; ++i) {
+    SceneObject* before = ai->weapon.Get();
+    const bool flying = before != nullptr && before->Parent() == nullptr;
+    tw.Step();
+    SceneObject* now = ai->weapon.Get();
+    if (!flying && now != nullptr && now->Parent() == nullptr) {
+      throws.push_back(static_cast<float>(tw->UnscaledTime()));
+    }
+  }
+  ASSERT_GE(throws.size(), 10u);
+  float shortest = 100.0f;
+  float longest = 0.0f;
+  for (std::size_t i = 1; i < throws.size(); ++i) {
+    shortest = std::min(shortest, throws[i] - throws[i - 1]);
+    longest = std::max(longest, throws[i] - throws[i - 1]);
+  }
+  EXPECT_GE(shortest, 0.8f);
+  EXPECT_LE(longest, 4.0f + 0.2f);
+  // The draws spread over their ranges.
+  EXPECT_LT(shortest, 1.6f);
+  EXPECT_GT(longest, 3.0f);
+}
+
+// A thrower that fell dropped its weapon; the next attempt hands it one held still in the
+// hand, whichever copy the pool gives.
+TEST_F(Thrower, NextAttemptArmsAHeldWeaponAfterAFall) {
+  ThrowController* ctrl = MakeThrower(false);
+  Start();
+  SceneObject* dropped = ctrl->weapon.Get();
+  ASSERT_TRUE(engine::OperationRegistry::Invoke(*ctrl, "WeaponNoHold"));
+  tw.StepSeconds(0.5f);
+  ASSERT_EQ(dropped->Parent(), nullptr);
+  MMGameEvent::Trigger(GameEventNames::SectionStart);
+  tw.StepSeconds(1.0f);
+  SceneObject* held = ctrl->weapon.Get();
+  ASSERT_NE(held, nullptr);
+  EXPECT_FALSE(ctrl->notReady);
+  EXPECT_EQ(held->Parent(), ctrl->hand.Get());
+  EXPECT_NEAR(engine::Magnitude(held->LocalPosition()), 0.0f, 1e-4f);
+  EXPECT_FALSE(ctrl->weaponScript->activated);
+  EXPECT_TRUE(ctrl->weaponRb->IsKinematic());
+  EXPECT_FALSE(ctrl->weaponRb->DetectCollisions());
+}
+
+// A section number below zero names no section: the thrower stays, with a log.
+TEST_F(Thrower, NegativeSectionNumberLeavesTheThrowerInPlace) {
+  auto* builder = tw->CreateObject("Builder")->AddComponent<LevelSectionSpawner>();
+  SceneObject* section = tw->CreateObject("Section");
+  section->SetPosition(Vec3(0.0f, 0.0f, 24.0f));
+  tw->CreateObject("Start", section);
+  builder->listSections.emplace_back(section);
+  ThrowController* ctrl = MakeThrower(false);
+  Start();
+  builder->CurSectionNum = -1;
+  MMGameEvent::Trigger(GameEventNames::SECTIONDONE, "Player");
+  tw.Step();
+  EXPECT_EQ(ctrl->Owner().Position(), Vec3(0.0f));
+  EXPECT_FALSE(RaisedName("STARTRUNTO"));
+}
 
 }  // namespace

@@ -169,8 +169,17 @@ engine::TimedRoutine ThrowController::DelayedStart(float delay) {
 void ThrowController::RearmIfDropped() {
   engine::SceneObject* held = weapon.Get();
   if (held != nullptr && held->Parent() == hand.Get() && held->ActiveInHierarchy()) return;
-  // Dropped by a fall (WeaponNoHold) or left behind by the last attempt: back to the pool.
+  // Dropped by a fall (WeaponNoHold) or left behind by the last attempt: back to the pool, in
+  // its held state, as the pool may hand this very copy out again.
   if (held != nullptr) {
+    if (auto* script = held->GetComponent<WeaponScript>()) {
+      script->activated = false;
+      script->pullBack = false;
+    }
+    if (auto* body = held->GetComponent<engine::PhysicsBody>()) {
+      body->SetVelocity(Vec3(0.0f));
+      body->SetKinematic(true);
+    }
     if (ObjectPooler* pool = ObjectPooler::SharedInstance.Get()) pool->ReturnToPool(held);
   }
   InitWeapon(weaponIdx, true, false);
@@ -454,8 +463,9 @@ void ThrowController::StartMove() {
 
 void ThrowController::MoveToNextSection(const MMGameEvent& e) {
   const LevelSectionSpawner& spawner = *LevelSectionSpawner::TryInstance();
+  const int index = spawner.CurSectionNum;
   const engine::SceneObject* section =
-      spawner.listSections[static_cast<std::size_t>(spawner.CurSectionNum)].Get();
+      index >= 0 ? spawner.listSections[static_cast<std::size_t>(index)].Get() : nullptr;
   const engine::SceneObject* start =
       section != nullptr && section->ChildCount() > 0 ? section->Child(0) : nullptr;
   if (start == nullptr) {
