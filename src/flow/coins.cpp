@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "characters/character.h"
+#include "characters/input/health.h"
 #include "flow/game_manager.h"
 #include "hud/gui_manager.h"
 #include "platform/format.h"
@@ -257,6 +258,14 @@ void IncrementalHelper::BuyHealth() {
   if (Pay(curCostHealth)) {
     CurrentPlayerHealth += AddHealthPlayer;
     engine::SettingsStore::SetInt("IncrementHealth", CurrentPlayerHealth);
+    // The maximum stays the base maximum plus everything bought.
+    const engine::SceneObject* player = engine::World::Get().FindWithTag("Player");
+    if (auto* health =
+            player != nullptr ? player->GetComponent<Korvani::Tools::Health>() : nullptr) {
+      health->MaximumHealth += AddHealthPlayer;
+      health->InitialHealth = health->MaximumHealth;
+      health->ResetHealthToMaxHealth();
+    }
     PlayOnPlayer(mmFeedbackHealth);
   }
   DisableBtn();

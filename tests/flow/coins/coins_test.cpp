@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "characters/character.h"
+#include "characters/input/health.h"
 #include "flow/coins.h"
 #include "flow/game_manager.h"
 #include "platform/settings_store.h"
@@ -115,6 +116,32 @@ TEST_F(CoinsTest, ShopPaysFirstAndGivesOnlyWhenPaid) {
   EXPECT_EQ(shop->CurrentPlayerPower, 0);
   EXPECT_EQ(wallet->CoinsAvailable, 20);
   EXPECT_EQ(SettingsStore::GetInt("IncrementHealth"), 75);
+}
+
+TEST_F(CoinsTest, BoughtHealthRaisesThePlayersMaximumAndRefillsIt) {
+  CoinManager* wallet = Wallet(120);
+  SceneObject* player = w->CreateObject("Player");
+  player->SetTag("Player");
+  auto* health = player->AddComponent<Korvani::Tools::Health>();
+  auto* shop = w->CreateObject("Shop")->AddComponent<IncrementalHelper>();
+  w.Step();
+  health->CurrentHealth = 4;
+
+  shop->BuyHealth();
+  EXPECT_EQ(health->MaximumHealth, 35);
+  EXPECT_EQ(health->InitialHealth, 35);
+  EXPECT_EQ(health->CurrentHealth, 35);
+  shop->BuyHealth();
+  EXPECT_EQ(health->MaximumHealth, 60) << "base maximum plus everything bought";
+  EXPECT_EQ(wallet->CoinsAvailable, 20);
+  shop->BuyHealth();  // short of coins: the player gets nothing
+  EXPECT_EQ(health->MaximumHealth, 60);
+
+  player->SetTag("Untagged");
+  wallet->AddCoin(100);
+  shop->BuyHealth();  // no player: only the stored total grows
+  EXPECT_EQ(shop->CurrentPlayerHealth, 75);
+  EXPECT_EQ(health->MaximumHealth, 60);
 }
 
 TEST_F(CoinsTest, CoinPickedUpByAnythingThatEnters) {
