@@ -1,5 +1,6 @@
 #include "platform/scene.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/log.h"
@@ -69,10 +70,11 @@ Scene* World::BuildScene(std::string_view name, LoadMode mode) {
     for (auto& s : scenes_) {
       if (!s->persistent_) old.push_back(s.get());
     }
+    // The active scene goes last: objects that destroy callbacks create land there and go too.
+    std::stable_partition(old.begin(), old.end(), [this](Scene* s) { return s != activeScene_; });
+    for (Scene* s : old)
+      ClearScene(*s);
     for (Scene* s : old) {
-      const std::vector<SceneObject*> roots = s->roots_;
-      for (SceneObject* root : roots)
-        DestroyNow(*root);
       if (activeScene_ == s) activeScene_ = nullptr;
       std::erase_if(scenes_, [s](const std::unique_ptr<Scene>& p) { return p.get() == s; });
     }

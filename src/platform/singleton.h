@@ -13,7 +13,10 @@ class GlobalSingleton : public ScriptComponent {
  public:
   static T* TryInstance() {
     if (T* t = current_.Get(); t != nullptr && !t->Owner().IsDestroyPending()) return t;
-    return FindObjectOfType<T>();
+    for (T* t : FindObjectsOfType<T>()) {
+      if (!t->Owner().IsDestroyPending()) return t;
+    }
+    return nullptr;
   }
 
   static T* Instance() {

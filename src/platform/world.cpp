@@ -51,18 +51,13 @@ World::World() {
 }
 
 World::~World() {
-  tearingDown_ = true;
-  for (auto& scene : scenes_) {
-    const std::vector<SceneObject*> roots = scene->roots_;
-    for (SceneObject* root : roots) {
-      if (Object::IsAlive(root->InstanceId())) DestroyNow(*root);
-    }
-  }
-  objects_.clear();
+  for (std::size_t i = 0; i < scenes_.size(); ++i)
+    ClearScene(*scenes_[i]);
   for (auto& r : routines_) {
     if (r->handle) r->handle.destroy();
   }
   routines_.clear();
+  objects_.clear();
   delayed_.clear();
   states_.clear();
   if (g_current == this) g_current = nullptr;
@@ -114,9 +109,7 @@ void World::SetActiveScene(Scene* scene) {
 
 void World::UnloadScene(Scene& scene) {
   if (scene.persistent_) return;
-  const std::vector<SceneObject*> roots = scene.roots_;
-  for (SceneObject* root : roots)
-    DestroyNow(*root);
+  ClearScene(scene);
   if (activeScene_ == &scene) activeScene_ = nullptr;
   std::erase_if(scenes_, [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
   if (activeScene_ == nullptr) {
@@ -260,7 +253,7 @@ void World::Deactivate(SceneObject& object) {
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component* c = object.components_[i].get();
     if (c->live_) OnComponentStoppedLive(*c);
-    if (!self) return;
+    if (!self || object.activeInHierarchy_) return;
   }
   for (auto& c : object.components_) {
     if (c->routineCount_ > 0) StopRoutinesOf(*c);
@@ -349,6 +342,7 @@ void World::DestroyNow(SceneObject& object) {
       if (c->created_) Protect(*c, "OnDestroyed", [c] { c->OnDestroyed(); });
     }
   }
+  ReleaseStoppedFrames();
   if (!self) return;
   // Callbacks may have moved objects out of the tree or added new ones: what is below now goes.
   std::vector<SceneObject*> doomed;
@@ -371,6 +365,25 @@ void World::DestroyNow(SceneObject& object) {
   }
 }
 
+void World::ClearScene(Scene& scene) {
+  // Destroy callbacks may leave objects in the scene (created there, or unparented): they go too.
+  for (int pass = 0; pass < 64 && !scene.roots_.empty(); ++pass) {
+    const std::vector<Ref<SceneObject>> roots(scene.roots_.begin(), scene.roots_.end());
+    for (const auto& ref : roots) {
+      SceneObject* o = ref.Get();
+      if (o != nullptr && o->parent_ == nullptr && o->scene_ == &scene) DestroyNow(*o);
+    }
+  }
+  if (scene.roots_.empty() || &scene == persistent_) return;
+  Log::Error("destroy callbacks keep creating objects in scene " + scene.name_ +
+             "; the rest moves to the persistent scene");
+  for (SceneObject* root : std::exchange(scene.roots_, {})) {
+    root->VisitSubtree(
+        true, [this](const SceneObject& o) { const_cast<SceneObject&>(o).scene_ = persistent_; });
+    persistent_->roots_.push_back(root);
+  }
+}
+
 void World::ProcessDestroys() {
   for (int guard = 0; guard < 64; ++guard) {
     bool any = false;
@@ -383,19 +396,21 @@ void World::ProcessDestroys() {
       if (c->live_) OnComponentStoppedLive(*c);
       if (c->routineCount_ > 0) StopRoutinesOf(*c);
       if (c->created_) Protect(*c, "OnDestroyed", [c] { c->OnDestroyed(); });
+      ReleaseStoppedFrames();
       if (SceneObject* owner = c->owner_;
           owner != nullptr && Object::IsAlive(owner->InstanceId())) {
         std::erase_if(owner->components_,
                       [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       }
     }
+    // In place: a destroy waiting out its delay costs no allocation per frame.
     std::vector<PendingDestroy> due;
-    std::vector<PendingDestroy> later;
-    for (auto& p : pendingDestroys_) {
-      if (!p.object) continue;
-      (p.at < 0.0 || time_ + 1e-5 >= p.at ? due : later).push_back(p);
-    }
-    pendingDestroys_.swap(later);
+    std::erase_if(pendingDestroys_, [&](const PendingDestroy& p) {
+      if (!p.object) return true;
+      if (p.at >= 0.0 && time_ + 1e-5 < p.at) return false;
+      due.push_back(p);
+      return true;
+    });
     for (auto& p : due) {
       if (SceneObject* o = p.object.Get()) {
         any = true;
@@ -594,12 +609,21 @@ bool World::WaitSatisfied(RoutineState& r, bool endOfFrame) {
     case WaitKind::Until: {
       if (frameCount_ <= w.frame) return false;
       bool ok = false;
+      bool failed = false;
+      r.running = true;  // the condition lives in the frame: keep the frame while it runs
       try {
         ok = w.condition ? w.condition() : true;
       } catch (const std::exception& ex) {
         Log::Error("routine wait of " + r.ownerRaw->TypeName() + " failed: " + ex.what());
+        failed = true;
+      } catch (...) {
+        Log::Error("routine wait of " + r.ownerRaw->TypeName() + " failed");
+        failed = true;
+      }
+      r.running = false;
+      if (failed && !r.dead) {
         r.dead = true;
-        --r.ownerRaw->routineCount_;
+        if (r.owner) --r.ownerRaw->routineCount_;
       }
       return ok && !r.dead;
     }
@@ -628,6 +652,14 @@ void World::SweepRoutines() {
     if (r->handle) r->handle.destroy();
     return true;
   });
+}
+
+void World::ReleaseStoppedFrames() {
+  // A stopped routine's locals may refer to its owner: end the frame before the owner goes.
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    RoutineState& r = *routines_[i];
+    if (r.dead && !r.running && r.handle) std::exchange(r.handle, {}).destroy();
+  }
 }
 
 void World::StopRoutine(RoutineHandle handle) {

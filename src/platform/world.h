@@ -70,7 +70,8 @@ class World {
   // The scene of objects that survive scene loads.
   Scene& PersistentScene() const { return *persistent_; }
   const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes_; }
-  // Destroys the scene's objects now (deferred like any destroy) and removes the scene.
+  // Destroys the scene's objects at once, with their callbacks, and removes the scene: call it
+  // from outside the scene's own callbacks.
   void UnloadScene(Scene& scene);
 
   // Scene loading (see SceneLoader).
@@ -166,9 +167,11 @@ class World {
   void Resume(RoutineState& r);
   bool WaitSatisfied(RoutineState& r, bool endOfFrame);
   void SweepRoutines();
+  void ReleaseStoppedFrames();
   void RunDelayed();
   void ProcessDestroys();
   void DestroyNow(SceneObject& object);
+  void ClearScene(Scene& scene);
   void CompactLive();
   void Activate(SceneObject& object);
   void Deactivate(SceneObject& object);
@@ -218,7 +221,6 @@ class World {
   int nextHookId_ = 1;
   int runningHooks_ = 0;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
-  bool tearingDown_ = false;
 };
 
 // Static facade over the current world's clock, for game code.
