@@ -22,7 +22,9 @@ void OperationRegistry::Register(std::string name, Invoker invoker) {
 bool OperationRegistry::Invoke(Component& target, std::string_view name, const BoundArgument& arg) {
   const auto it = Operations().find(name);
   if (it == Operations().end()) return false;
-  for (const auto& invoker : it->second) {
+  // A copy: an operation may register others while it runs.
+  const std::vector<Invoker> invokers = it->second;
+  for (const auto& invoker : invokers) {
     bool handled = false;
     World::Guarded(("operation " + std::string(name)).c_str(),
                    [&] { handled = invoker(target, arg); });

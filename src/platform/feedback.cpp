@@ -52,8 +52,11 @@ void FeedbackPlayer::PlayInternal(bool atPosition, const Vec3& position) {
 
 void FeedbackPlayer::Stop() {
   playingUntil_ = -1.0;
-  for (auto& step : Steps)
+  // By index: a step may add steps while it stops.
+  for (std::size_t i = 0; i < Steps.size(); ++i) {
+    FeedbackStep* step = Steps[i].get();
     World::Guarded("feedback step stop", [&] { step->Stop(*this); });
+  }
 }
 
 bool FeedbackPlayer::IsPlaying() const {
