@@ -248,6 +248,18 @@ void BuildUiScene(World& world, engine::Scene&) {
   gui->LevelSelecctBtnInvisible = &opener->Owner();
 }
 
+// Binds a screen operation that takes a delay as a one-flag operation run without delay.
+void RegisterScreenWithoutDelay(std::string name, void (GUIManager::*screen)(bool, float)) {
+  engine::OperationRegistry::Register(
+      std::move(name), [screen](engine::Component& c, const engine::BoundArgument& arg) {
+        auto* gui = dynamic_cast<GUIManager*>(&c);
+        if (gui == nullptr) return false;
+        const bool* state = std::get_if<bool>(&arg);
+        (gui->*screen)(state != nullptr && *state, 0.0f);
+        return true;
+      });
+}
+
 void RegisterOperations() {
   static const bool registered = [] {
     Korvani::Tools::MyGameManager::RegisterOperations();
@@ -258,22 +270,8 @@ void RegisterOperations() {
     engine::RegisterOperation("ButtonActionStr",
                               &Korvani::Tools::ButtonMMGameEvent::ButtonActionStr);
     // Screens with a delay, bound without one.
-    engine::OperationRegistry::Register("SetLevelScreen",
-                                        [](engine::Component& c, const engine::BoundArgument& arg) {
-                                          auto* gui = dynamic_cast<GUIManager*>(&c);
-                                          const bool* state = std::get_if<bool>(&arg);
-                                          if (gui == nullptr) return false;
-                                          gui->SetLevelScreen(state != nullptr && *state, 0.0f);
-                                          return true;
-                                        });
-    engine::OperationRegistry::Register("SetDeathScreen",
-                                        [](engine::Component& c, const engine::BoundArgument& arg) {
-                                          auto* gui = dynamic_cast<GUIManager*>(&c);
-                                          const bool* state = std::get_if<bool>(&arg);
-                                          if (gui == nullptr) return false;
-                                          gui->SetDeathScreen(state != nullptr && *state, 0.0f);
-                                          return true;
-                                        });
+    RegisterScreenWithoutDelay("SetLevelScreen", &GUIManager::SetLevelScreen);
+    RegisterScreenWithoutDelay("SetDeathScreen", &GUIManager::SetDeathScreen);
     return true;
   }();
   (void)registered;

@@ -125,28 +125,26 @@ void MyCameraMgr::FollowCamResetPrio() {
   if (engine::CameraShot* shot = _mFollowVrCam.Get()) shot->Priority = mfollowCamPrioInit;
 }
 
+engine::CameraFollowBody* MyCameraMgr::FollowBodyOrLog() {
+  engine::CameraFollowBody* body = transposer();
+  if (body == nullptr) engine::Log::Error("MyCameraMgr: the follow shot has no follow body");
+  return body;
+}
+
+void MyCameraMgr::SetFollowCamOffset(int axis, float value) {
+  if (engine::CameraFollowBody* body = FollowBodyOrLog()) body->CameraFollowOffset[axis] = value;
+}
+
 void MyCameraMgr::SetFollowCamPosX(float _x) {
-  if (engine::CameraFollowBody* body = transposer()) {
-    body->CameraFollowOffset.x = _x;
-  } else {
-    engine::Log::Error("MyCameraMgr: the follow shot has no follow body");
-  }
+  SetFollowCamOffset(0, _x);
 }
 
 void MyCameraMgr::SetFollowCamPosY(float _y) {
-  if (engine::CameraFollowBody* body = transposer()) {
-    body->CameraFollowOffset.y = _y;
-  } else {
-    engine::Log::Error("MyCameraMgr: the follow shot has no follow body");
-  }
+  SetFollowCamOffset(1, _y);
 }
 
 void MyCameraMgr::SetFollowCamPosZ(float _z) {
-  if (engine::CameraFollowBody* body = transposer()) {
-    body->CameraFollowOffset.z = _z;
-  } else {
-    engine::Log::Error("MyCameraMgr: the follow shot has no follow body");
-  }
+  SetFollowCamOffset(2, _z);
 }
 
 void MyCameraMgr::AddFollowCamPosY(float _y) {
@@ -158,11 +156,8 @@ void MyCameraMgr::AddFollowCamPosZ(float _z) {
 }
 
 void MyCameraMgr::AddFollowCamOffset(int axis, float by, float upper) {
-  engine::CameraFollowBody* body = transposer();
-  if (body == nullptr) {
-    engine::Log::Error("MyCameraMgr: the follow shot has no follow body");
-    return;
-  }
+  engine::CameraFollowBody* body = FollowBodyOrLog();
+  if (body == nullptr) return;
   const Vec3 current = body->CameraFollowOffset;
   Vec3 end = current;
   // Kept between the initial offset and the upper limit.

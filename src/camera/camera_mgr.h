@@ -54,5 +54,7 @@ class MyCameraMgr : public engine::GlobalSingleton<MyCameraMgr>,
   engine::TimedRoutine MoveToNewOffset(engine::Vec3 startPos, engine::Vec3 endPos, float duration);
   void SetAxisNames(const char* vertical, const char* horizontal);
   void AddFollowCamOffset(int axis, float by, float upper);
+  void SetFollowCamOffset(int axis, float value);
+  engine::CameraFollowBody* FollowBodyOrLog();
   static void SetActive(const engine::Ref<engine::SceneObject>& o, bool active);
 };
