@@ -70,7 +70,8 @@ void MyGameManager::PlayFeedback(const engine::Ref<engine::FeedbackPlayer>& feed
 void MyGameManager::OnMMEvent(MMGameEvent e) {
   const engine::Text& name = e.EventName;
   if (name == names::GameOver) {
-    if (e.EventValue != "Player" || playerDead) return;
+    // One outcome per attempt: a fall after the win is not a death of that attempt.
+    if (e.EventValue != "Player" || playerDead || LevelSolved) return;
     engine::Log::Info("GAME OVER PLAYER");
     if (LevelSectionSpawner* b = Builder()) b->playerWasDead = true;
     playerDead = true;
@@ -104,6 +105,13 @@ void MyGameManager::OnMMEvent(MMGameEvent e) {
     ScorePlayer = 0;
     if (hud != nullptr) hud->SetPlayerScore("0");
   } else if (name == names::SectionCompleted) {
+    // The win routine runs once per attempt, and never after the player's death.
+    if (LevelSolved || playerDead) {
+      // The testing-mode shortcut still opens the level choice, without a second win.
+      if (TESTINGMODE && comingFromSelect) ShowLevelSelection(true);
+      comingFromSelect = false;
+      return;
+    }
     LevelSolved = true;
     StartRoutine(WinRoutine());
   } else if (name == names::SectionPrepare) {
@@ -121,6 +129,8 @@ void MyGameManager::CountStep(int down) {
     const int toSolve = b != nullptr ? b->CurrentLevelData.PointsToSolve : 0;
     hud->UpdateHealthBar(float(enemyDown), 0.0f, float(toSolve), "LEVELPROGRESS");
   }
+  // A weapon still in the air after the player's death neither moves play on nor wins.
+  if (playerDead) return;
   if (b != nullptr) {
     auto& counts = b->EnemiesPerSecion;
     const int sections = static_cast<int>(counts.size());
@@ -168,12 +178,9 @@ engine::TimedRoutine MyGameManager::WinRoutine() {
   co_await engine::WaitSeconds{0.2f};
   PlayFeedback(LevelWonFeedBack);
   if (LevelSectionSpawner* b = Builder()) b->playerWasDead = false;
-  GUIManager* hud = Hud();
   if (TESTINGMODE && comingFromSelect) {
-    if (hud != nullptr) {
-      if (engine::SceneObject* panel = hud->LevelSelection.Get()) panel->SetActive(true);
-    }
-  } else if (hud != nullptr) {
+    ShowLevelSelection(true);
+  } else if (GUIManager* hud = Hud()) {
     hud->SetWonScreen(true, 1.3f);
   }
   comingFromSelect = false;
@@ -225,8 +232,12 @@ void MyGameManager::PlayLevel(int level) {
   engine::SettingsStore::Save();
   if (LevelSectionSpawner* b = Builder()) b->playerWasDead = false;
   GoToNextLevel();
+  ShowLevelSelection(false);
+}
+
+void MyGameManager::ShowLevelSelection(bool state) {
   if (GUIManager* hud = Hud()) {
-    if (engine::SceneObject* panel = hud->LevelSelection.Get()) panel->SetActive(false);
+    if (engine::SceneObject* panel = hud->LevelSelection.Get()) panel->SetActive(state);
   }
 }
 

@@ -56,6 +56,7 @@ class MyGameManager : public engine::GlobalSingleton<MyGameManager>,
  private:
   void CountStep(int down);
   void PlayFeedback(const engine::Ref<engine::FeedbackPlayer>& feedback);
+  void ShowLevelSelection(bool state);
   engine::TimedRoutine WinRoutine();
   engine::TimedRoutine LevelCheck(float delay, bool forcedLoss);
 };

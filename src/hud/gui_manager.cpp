@@ -36,6 +36,14 @@ void SetLevelNumber(const engine::Ref<engine::TextLabel>& label) {
   if (engine::TextLabel* l = label.Get()) l->SetText(engine::ToText(MyGameManager::CurLevelNum));
 }
 
+// A screen hidden by its alpha alone keeps its canvas on: its group must stop taking presses
+// (and stop catching them from what lies under it) until it is shown again.
+void SetTakesPresses(CanvasGroup* group, bool on) {
+  if (group == nullptr) return;
+  group->SetInteractable(on);
+  group->SetBlocksRaycasts(on);
+}
+
 std::string SixDigits(int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%06d", value);
@@ -280,6 +288,7 @@ engine::TimedRoutine GUIManager::FadeIn(float time, engine::Ref<SceneObject> go,
   canvas->SetEnabled(true);
   for (float t = 0.0f;;) {
     if (t >= time) {
+      SetTakesPresses(canvasGrp.Get(), true);
       if (onFinishEvent) onFinishEvent();
       co_return;
     }
@@ -296,9 +305,14 @@ engine::TimedRoutine GUIManager::FadeOut(float time, engine::Ref<SceneObject> go
   if (delay > 0.0f) co_await engine::WaitSeconds{delay};
   for (float t = 0.0f; t < time;) {
     t += engine::Time::deltaTime();
-    if (CanvasGroup* g = canvasGrp.Get()) g->SetAlpha(1.0f - engine::Clamp01(t / time));
+    if (CanvasGroup* g = canvasGrp.Get()) {
+      g->SetAlpha(1.0f - engine::Clamp01(t / time));
+      // A fading screen takes no press, even while a fade-in of the same group also runs.
+      SetTakesPresses(g, false);
+    }
     co_await engine::NextFrame{};
   }
+  SetTakesPresses(canvasGrp.Get(), false);
   if (!canvas) {
     engine::Log::Error("FadeOut: " + (go ? go->Name() : std::string("a screen")) +
                        " has no canvas");

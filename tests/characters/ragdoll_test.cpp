@@ -299,6 +299,9 @@ TEST_F(RagdollTest, FallsCountedByTheGameManager) {
   b->MakeRagDoll();
   a->ShootMeRandom();  // already down: not counted again
   EXPECT_EQ(gm->enemyDown, 2);
+  // Without a level builder the first fall won that attempt; the civil falls in a new one.
+  ASSERT_TRUE(gm->LevelSolved);
+  MMGameEvent::Trigger("SectionStart");
   civil->ShootMeRandom();
   EXPECT_EQ(tape_.Count("GameOver=Player"), 1);
   EXPECT_TRUE(gm->playerDead);

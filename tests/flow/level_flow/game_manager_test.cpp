@@ -178,6 +178,88 @@ TEST_F(GameManagerTest, ACivilFallOrTwoGameOversShowOneDeathScreen) {
   EXPECT_TRUE(Shown(hud->DeathScreen));
 }
 
+TEST_F(GameManagerTest, OneAttemptEndsInOneOutcome) {
+  struct Case {
+    const char* name;
+    std::function<void()> play;
+    int completed;  // "SectionCompleted" raised in the attempt
+    int level;      // level number afterwards
+    bool dead;      // `playerDead` afterwards
+  };
+  const auto killAll = [this] {
+    for (int i = 0; i < 6; ++i)
+      Kill();
+  };
+  const Case cases[] = {
+      // A weapon still in the air brings the enemies down after the player's death.
+      {"death then kills",
+       [&] {
+         MMGameEvent::Trigger("GameOver", "Player");
+         killAll();
+       },
+       0, 0, true},
+      {"death then a level check",
+       [this] {
+         MMGameEvent::Trigger("GameOver", "Player");
+         manager->CheckIfLevelSolved();
+       },
+       0, 0, true},
+      {"win then a second completion",
+       [&] {
+         killAll();
+         MMGameEvent::Trigger("SectionCompleted");
+         manager->CheckIfLevelSolved();
+       },
+       3, 1, false},
+      {"win then a death",
+       [&] {
+         killAll();
+         MMGameEvent::Trigger("GameOver", "Player");
+         Kill("Civil");
+       },
+       1, 1, false},
+  };
+  StartLevel();
+  for (const Case& c : cases) {
+    MyGameManager::CurLevelNum = 0;
+    engine::SettingsStore::SetInt("MaxPassedLevel", 0);
+    LevelStart();
+    MMGameEvent::Trigger(GameEventNames::SectionStart);
+    log->events.clear();
+    c.play();
+    tw.StepSeconds(2.0f);
+    EXPECT_EQ(log->Count("SectionCompleted"), c.completed) << c.name;
+    EXPECT_EQ(MyGameManager::CurLevelNum, c.level) << c.name;
+    EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), c.level) << c.name;
+    EXPECT_EQ(manager->playerDead, c.dead) << c.name;
+    EXPECT_EQ(builder->playerWasDead, c.dead)
+        << c.name << ": the next build replays only after a death";
+    EXPECT_EQ(Shown(hud->DeathScreen), c.dead) << c.name;
+    EXPECT_EQ(Shown(hud->CanvasWonScreen), !c.dead) << c.name;
+    if (c.dead) {
+      EXPECT_EQ(log->Count("GOTONEXTSEC"), 0) << c.name << ": play stays in the section";
+      EXPECT_EQ(builder->CurSectionNum, 0) << c.name;
+    }
+    hud->SetDeathScreen(false, 0.0f);
+    hud->SetWonScreen(false, 0.0f);
+    tw.StepSeconds(1.0f);
+  }
+}
+
+TEST_F(GameManagerTest, TheLevelChoiceShortcutAfterAWinOnlyOpensThePanel) {
+  StartLevel();
+  manager->TESTINGMODE = true;
+  for (int i = 0; i < 6; ++i)
+    Kill();
+  tw.StepSeconds(2.0f);
+  ASSERT_EQ(MyGameManager::CurLevelNum, 1);
+  manager->ShowLevelSelect();
+  EXPECT_TRUE(hud->LevelSelection->ActiveSelf());
+  EXPECT_FALSE(manager->comingFromSelect);
+  tw.StepSeconds(1.0f);
+  EXPECT_EQ(MyGameManager::CurLevelNum, 1) << "no level is skipped";
+}
+
 // Records the manager's `pressed` latch whenever "RESETCAM" is heard.
 class PressedAtResetCam : public engine::ScriptComponent,
                           public engine::IEventListener<MMGameEvent> {

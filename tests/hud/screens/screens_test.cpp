@@ -152,6 +152,39 @@ TEST_F(ScreensTest, HidingTheStartScreenDrivesTheWonGroupFromOneToZero) {
   EXPECT_EQ(Alpha(gui->CanvasStartScreen), 0.0f) << "the start screen's own group is not used";
 }
 
+// The won screen is hidden by the start screen's fade of its group alone, so its canvas stays
+// on: its button must take no press from the start of that fade until it is shown again.
+TEST_F(ScreensTest, AScreenHiddenByItsAlphaTakesNoPress) {
+  AllScreens();
+  engine::Button* next = tw->CreateObject("NextLevelButton", gui->CanvasWonScreen.Get())
+                             ->AddComponent<engine::Button>();
+  int presses = 0;
+  next->OnClick().AddListener([&presses] { ++presses; });
+  Activate();
+  EXPECT_FALSE(engine::Button::PressByName("NextLevelButton")) << "hidden at the start";
+  gui->SetWonScreen(true, 0.0f);
+  tw.StepSeconds(gui->fadeInTime + 0.1f);
+  ASSERT_EQ(Alpha(gui->CanvasWonScreen), 1.0f);
+  EXPECT_TRUE(engine::Button::PressByName("NextLevelButton"));
+
+  gui->CanvasStartScreen->GetComponent<Canvas>()->SetEnabled(true);
+  gui->SetStartScreen(false);
+  EXPECT_GT(Alpha(gui->CanvasWonScreen), 0.0f);
+  EXPECT_FALSE(engine::Button::PressByName("NextLevelButton")) << "fading out";
+  tw.StepSeconds(gui->fadeOutTime + 0.1f);
+  ASSERT_TRUE(CanvasOn(gui->CanvasWonScreen));
+  ASSERT_EQ(Alpha(gui->CanvasWonScreen), 0.0f);
+  EXPECT_FALSE(engine::Button::PressByName("NextLevelButton")) << "hidden by its alpha";
+  const CanvasGroup* group = gui->CanvasWonScreen->GetComponent<CanvasGroup>();
+  EXPECT_FALSE(group->BlocksRaycasts()) << "what lies under it takes the taps";
+  EXPECT_EQ(presses, 1);
+
+  gui->SetWonScreen(true, 0.0f);
+  tw.StepSeconds(gui->fadeInTime + 0.1f);
+  EXPECT_TRUE(engine::Button::PressByName("NextLevelButton")) << "shown again";
+  EXPECT_EQ(presses, 2);
+}
+
 TEST_F(ScreensTest, FadesStandStillWhileTimeIsStopped) {
   AllScreens();
   Activate();
