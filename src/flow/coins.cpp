@@ -286,7 +286,7 @@ void IncrementalHelper::BuyPower() {
 namespace Korvani::Tools {
 
 void PickableItemEvent::Trigger(engine::SceneObject* picker, PickableItem* item) {
-  static PickableItemEvent current;
+  PickableItemEvent& current = engine::CurrentState<PickableItemEvent>();
   current.Picker = picker;
   current.PickedItem = item;
   engine::EventBus<PickableItemEvent>::Publish(current);

@@ -1,73 +1,82 @@
 #include "flow/game_events.h"
 
+#include "platform/world_state.h"
+
 namespace {
 
-MMGameEvent g_gameEvent;
-VantorEvent g_levelEvent;
-VantorPointEvent g_pointEvent;
-MMCameraEvent g_cameraEvent;
+// The current records belong to the world that raises them.
+struct Records {
+  MMGameEvent gameEvent;
+  VantorEvent levelEvent;
+  VantorPointEvent pointEvent;
+  MMCameraEvent cameraEvent;
+};
+
+Records& R() {
+  return engine::CurrentState<Records>();
+}
 
 }  // namespace
 
 void MMGameEvent::Trigger(engine::Text name) {
-  g_gameEvent.EventName = name;
-  engine::EventBus<MMGameEvent>::Publish(g_gameEvent);
+  R().gameEvent.EventName = name;
+  engine::EventBus<MMGameEvent>::Publish(R().gameEvent);
 }
 
 void MMGameEvent::Trigger(engine::Text name, engine::Text value) {
-  g_gameEvent.EventName = name;
-  g_gameEvent.EventValue = value;
-  engine::EventBus<MMGameEvent>::Publish(g_gameEvent);
+  R().gameEvent.EventName = name;
+  R().gameEvent.EventValue = value;
+  engine::EventBus<MMGameEvent>::Publish(R().gameEvent);
 }
 
 void MMGameEvent::Trigger(engine::Text name, const engine::Vec3& pos) {
-  g_gameEvent.EventName = name;
-  g_gameEvent.EventPos = pos;
-  engine::EventBus<MMGameEvent>::Publish(g_gameEvent);
+  R().gameEvent.EventName = name;
+  R().gameEvent.EventPos = pos;
+  engine::EventBus<MMGameEvent>::Publish(R().gameEvent);
 }
 
 void MMGameEvent::Trigger(engine::Text name, engine::Text value, const engine::Vec3& pos) {
-  g_gameEvent.EventName = name;
-  g_gameEvent.EventValue = value;
-  g_gameEvent.EventPos = pos;
-  engine::EventBus<MMGameEvent>::Publish(g_gameEvent);
+  R().gameEvent.EventName = name;
+  R().gameEvent.EventValue = value;
+  R().gameEvent.EventPos = pos;
+  engine::EventBus<MMGameEvent>::Publish(R().gameEvent);
 }
 
 const MMGameEvent& MMGameEvent::Current() {
-  return g_gameEvent;
+  return R().gameEvent;
 }
 
 void VantorEvent::Trigger(VantorEventTypes type, const engine::Ref<Character>& origin) {
-  g_levelEvent.EventType = type;
-  g_levelEvent.OriginCharacter = origin;
-  engine::EventBus<VantorEvent>::Publish(g_levelEvent);
+  R().levelEvent.EventType = type;
+  R().levelEvent.OriginCharacter = origin;
+  engine::EventBus<VantorEvent>::Publish(R().levelEvent);
 }
 
 const VantorEvent& VantorEvent::Current() {
-  return g_levelEvent;
+  return R().levelEvent;
 }
 
 void VantorPointEvent::Trigger(PointsMethods method, std::int32_t points, engine::Text tag) {
-  g_pointEvent.PointsMethod = method;
-  g_pointEvent.Points = points;
-  g_pointEvent.PointTag = tag;
-  engine::EventBus<VantorPointEvent>::Publish(g_pointEvent);
+  R().pointEvent.PointsMethod = method;
+  R().pointEvent.Points = points;
+  R().pointEvent.PointTag = tag;
+  engine::EventBus<VantorPointEvent>::Publish(R().pointEvent);
 }
 
 const VantorPointEvent& VantorPointEvent::Current() {
-  return g_pointEvent;
+  return R().pointEvent;
 }
 
 void MMCameraEvent::Trigger(MMCameraEventTypes type, const engine::Ref<Character>& target,
                             const engine::Ref<engine::Collider>& bounds) {
-  g_cameraEvent.EventType = type;
-  g_cameraEvent.TargetCharacter = target;
-  g_cameraEvent.Bounds = bounds;
-  engine::EventBus<MMCameraEvent>::Publish(g_cameraEvent);
+  R().cameraEvent.EventType = type;
+  R().cameraEvent.TargetCharacter = target;
+  R().cameraEvent.Bounds = bounds;
+  engine::EventBus<MMCameraEvent>::Publish(R().cameraEvent);
 }
 
 const MMCameraEvent& MMCameraEvent::Current() {
-  return g_cameraEvent;
+  return R().cameraEvent;
 }
 
 void GameEventFeedback::Play(engine::FeedbackPlayer&, const engine::Vec3&) {

@@ -6,6 +6,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/world_state.h"
+
 namespace engine {
 
 template <class T>
@@ -23,8 +25,9 @@ void ReportDropped(const std::type_info& type);
 void ReportHandlerError(const std::type_info& type, const char* what);
 }  // namespace bus_detail
 
-// One listener list per record type. Delivery is synchronous, newest subscriber first, each
-// listener with its own copy; a nested raise completes before the outer one goes on. A
+// One listener list per record type and world: the static calls reach the current world's
+// list, so two worlds never hear each other's events. Delivery is synchronous, newest subscriber
+// first, each listener with its own copy; a nested raise completes before the outer one goes on. A
 // delivery walks the entries that existed when it began; unsubscribing only marks an entry
 // dead (it is never called again) and the list is compacted once no delivery is running.
 template <class T>
@@ -103,10 +106,7 @@ class EventBus {
     int delivering = 0;
   };
 
-  static Lists& State() {
-    static Lists lists;
-    return lists;
-  }
+  static Lists& State() { return CurrentState<Lists>(); }
 
   static void Compact(Lists& s) {
     if (s.delivering > 0 || s.dead == 0) return;

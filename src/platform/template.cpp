@@ -57,6 +57,7 @@ SceneObject* Instantiate(const ObjectTemplate& t, const InstantiateOptions& opti
 }
 
 SceneObject* World::Instantiate(const ObjectTemplate& t, const InstantiateOptions& options) {
+  const CurrentScope current(*this);
   SceneObject* root = NewObject(options.name ? *options.name : t.name + "(Clone)");
   root->constructing_ = true;
   root->tag_ = t.tag;

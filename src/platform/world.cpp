@@ -11,6 +11,19 @@ namespace {
 
 World* g_current = nullptr;
 
+// Live worlds, oldest first: when the current one goes, the newest one left takes its place.
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
+
+// Keeps the current world if it is still alive, else takes the newest live one.
+void RestoreCurrentOrNewest() {
+  const auto& live = LiveWorlds();
+  if (std::find(live.begin(), live.end(), g_current) == live.end())
+    g_current = live.empty() ? nullptr : live.back();
+}
+
 template <class F>
 void Protect(const Component& c, const char* what, F&& f) {
   try {
@@ -41,8 +54,37 @@ struct World::Delayed {
   bool dead = false;
 };
 
+namespace world_detail {
+
+int NextStateIndex() {
+  static int next = 0;
+  return next++;
+}
+
+void* CurrentSlot(int index, StateMaker make) {
+  if (World* world = World::Current()) return world->Slot(index, make);
+  static std::vector<std::shared_ptr<void>> fallback;
+  const auto i = static_cast<std::size_t>(index);
+  if (i >= fallback.size()) fallback.resize(i + 1);
+  if (!fallback[i]) fallback[i] = make();
+  return fallback[i].get();
+}
+
+}  // namespace world_detail
+
+void* World::Slot(int index, world_detail::StateMaker make) {
+  const auto i = static_cast<std::size_t>(index);
+  if (i >= states_.size()) states_.resize(i + 1);
+  auto& slot = states_[i];
+  if (!slot) {
+    slot = make();
+    stateOrder_.push_back(i);
+  }
+  return slot.get();
+}
+
 World::World() {
-  if (g_current != nullptr) Log::Warning("a second World was created; it becomes the current one");
+  LiveWorlds().push_back(this);
   g_current = this;
   scenes_.push_back(std::unique_ptr<Scene>(new Scene("DontDestroyOnLoad")));
   persistent_ = scenes_.back().get();
@@ -51,6 +93,9 @@ World::World() {
 }
 
 World::~World() {
+  // Callbacks run while tearing down reach this world's state, whichever world is current.
+  World* const previous = g_current;
+  g_current = this;
   for (std::size_t i = 0; i < scenes_.size(); ++i)
     ClearScene(*scenes_[i]);
   for (auto& r : routines_) {
@@ -59,12 +104,35 @@ World::~World() {
   routines_.clear();
   objects_.clear();
   delayed_.clear();
-  states_.clear();
-  if (g_current == this) g_current = nullptr;
+  // Newest first; a state made while another one goes is destroyed too.
+  while (!stateOrder_.empty()) {
+    const std::size_t i = stateOrder_.back();
+    stateOrder_.pop_back();
+    std::shared_ptr<void> state = std::move(states_[i]);
+    state.reset();
+  }
+  auto& live = LiveWorlds();
+  std::erase(live, this);
+  g_current = previous;
+  RestoreCurrentOrNewest();
 }
 
 World* World::Current() {
   return g_current;
+}
+
+void World::MakeCurrent() {
+  g_current = this;
+}
+
+World::CurrentScope::CurrentScope(World& world) : previous_(g_current) {
+  g_current = &world;
+}
+
+World::CurrentScope::~CurrentScope() {
+  if (g_current == previous_) return;
+  g_current = previous_;
+  RestoreCurrentOrNewest();
 }
 
 World& World::Get() {
@@ -218,6 +286,7 @@ std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
 void World::RefreshActive(SceneObject& object) {
   const bool want = object.ComputeActiveInHierarchy();
   if (want == object.activeInHierarchy_) return;
+  const CurrentScope current(*this);
   if (want) {
     Activate(object);
   } else {
@@ -265,6 +334,7 @@ void World::Deactivate(SceneObject& object) {
 }
 
 void World::OnComponentBecameLive(Component& c) {
+  const CurrentScope current(*this);
   c.live_ = true;
   c.liveIndex_ = static_cast<int>(live_.size());
   live_.push_back(&c);
@@ -278,6 +348,7 @@ void World::OnComponentBecameLive(Component& c) {
 }
 
 void World::OnComponentStoppedLive(Component& c) {
+  const CurrentScope current(*this);
   c.live_ = false;
   if (c.liveIndex_ >= 0) {
     live_[c.liveIndex_] = nullptr;
@@ -323,6 +394,7 @@ void World::Destroy(Component* component) {
 }
 
 void World::DestroyNow(SceneObject& object) {
+  const CurrentScope current(*this);
   const Ref<SceneObject> self(&object);
   object.destroyPending_ = true;
   RefreshActive(object);
@@ -514,6 +586,7 @@ void World::RunFixedSteps() {
 }
 
 void World::Frame(float dt) {
+  const CurrentScope current(*this);
   if (!(dt >= 0.0f)) dt = 0.0f;
   ++frameCount_;
   unscaledDeltaTime_ = dt;

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/template.h"
+#include "platform/world_state.h"
 
 namespace engine {
 
@@ -30,8 +30,10 @@ enum class FramePhase {
   EndOfFrame,
 };
 
-// Owns the scenes, their objects, the frame loop and the routine scheduler. One World is
-// current at a time (the game's, or a test's).
+// Owns the scenes, their objects, the frame loop, the routine scheduler and the state of every
+// facility (buses, input, physics, tweens...). One World is current at a time: the newest one,
+// or the one running a frame or being destroyed, so that callbacks always reach the state of
+// the world that owns them. Two worlds share nothing.
 class World {
  public:
   World();
@@ -41,6 +43,20 @@ class World {
 
   static World* Current();
   static World& Get();  // throws when there is no world
+  // Makes this world the current one (for calls made from outside its frames).
+  void MakeCurrent();
+
+  // Makes a world current for a scope and puts the previous one back after it.
+  class CurrentScope {
+   public:
+    explicit CurrentScope(World& world);
+    ~CurrentScope();
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+   private:
+    World* previous_;
+  };
 
   // One frame of dt seconds of real time.
   void Frame(float dt);
@@ -110,14 +126,13 @@ class World {
   // destroyed with the world (after its objects).
   template <class T>
   T& State() {
-    auto& slot = states_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
+    return *static_cast<T*>(Slot(world_detail::StateIndex<T>(), &world_detail::MakeState<T>));
   }
+  void* Slot(int index, world_detail::StateMaker make);
   template <class T>
   T* FindState() const {
-    const auto it = states_.find(std::type_index(typeid(T)));
-    return it == states_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const auto index = static_cast<std::size_t>(world_detail::StateIndex<T>());
+    return index < states_.size() ? static_cast<T*>(states_[index].get()) : nullptr;
   }
 
   // Frame hooks for platform facilities; run in registration order within a phase.
@@ -220,7 +235,9 @@ class World {
   std::vector<std::unique_ptr<Hook>> hooks_;
   int nextHookId_ = 1;
   int runningHooks_ = 0;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+  // Indexed by world_detail::StateIndex; destroyed newest first.
+  std::vector<std::shared_ptr<void>> states_;
+  std::vector<std::size_t> stateOrder_;
 };
 
 // Static facade over the current world's clock, for game code.

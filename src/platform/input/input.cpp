@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
-#include <set>
 
 #include "platform/log.h"
 #include "platform/world.h"
@@ -57,6 +55,7 @@ struct TouchState {
   bool beganThisFrame = false;
 };
 
+// The input of one world (see World::State); hooked into that world's frame on first use.
 struct State {
   Edge pointer;
   Vec2 pointerPos{0.0f};
@@ -64,29 +63,14 @@ struct State {
   std::map<std::string, float, std::less<>> axes;
   std::vector<TouchState> touches;
   std::vector<Pending> queue;
+  std::vector<Pending> sampling;
   std::function<void(double)> feeder;
+  bool hooked = false;
 };
 
 State& S() {
-  static State s;
-  return s;
+  return CurrentState<State>();
 }
-
-std::set<World*>& Hooked() {
-  static std::set<World*> hooked;
-  return hooked;
-}
-
-struct Sentinel {
-  explicit Sentinel(World* w) : world(w) {}
-  Sentinel(const Sentinel&) = delete;
-  Sentinel& operator=(const Sentinel&) = delete;
-  ~Sentinel() {
-    Hooked().erase(world);
-    Input::Reset();
-  }
-  World* world;
-};
 
 bool InStep() {
   const World* w = World::Current();
@@ -127,7 +111,8 @@ void Sample() {
     t.touch.deltaPosition = Vec2(0.0f);
     t.beganThisFrame = false;
   }
-  std::vector<Pending> queue;
+  // Swapped with a kept buffer: sampling allocates nothing once the buffers have grown.
+  std::vector<Pending>& queue = s.sampling;
   queue.swap(s.queue);
   for (const Pending& p : queue) {
     switch (p.op) {
@@ -184,6 +169,7 @@ void Sample() {
         break;
     }
   }
+  queue.clear();
 }
 
 void ConsumeStep() {
@@ -195,10 +181,11 @@ void ConsumeStep() {
 
 void EnsureHooked() {
   World* w = World::Current();
-  if (w == nullptr || Hooked().count(w) != 0) return;
-  Hooked().insert(w);
-  auto sentinel = std::make_shared<Sentinel>(w);
-  w->AddHook(FramePhase::BeginFrame, [sentinel] { Sample(); });
+  if (w == nullptr) return;
+  State& s = S();
+  if (s.hooked) return;
+  s.hooked = true;
+  w->AddHook(FramePhase::BeginFrame, [] { Sample(); });
   w->AddHook(FramePhase::AfterPhysics, [] { ConsumeStep(); });
 }
 
@@ -324,6 +311,7 @@ void Input::SetFeeder(std::function<void(double)> feeder) {
 
 void Input::Reset() {
   State& s = S();
+  s.sampling.clear();
   s.pointer = Edge{};
   s.pointerPos = Vec2(0.0f);
   s.keys.clear();

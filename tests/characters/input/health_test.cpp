@@ -54,8 +54,8 @@ class HealthTest : public ::testing::Test {
   int hits = 0;
   int deathCallbacks = 0;
   int revives = 0;
-  Heard heard;
   TestWorld tw{0.1f};
+  Heard heard;  // after the world: it listens on the world's bus
   SceneObject* player;
   Character* character;
   SphereCollider* collider;

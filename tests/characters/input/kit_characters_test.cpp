@@ -53,8 +53,8 @@ class KitCharacterTest : public ::testing::Test {
     return c;
   }
 
-  GameOvers gameOvers;
   TestWorld tw{0.02f};
+  GameOvers gameOvers;  // after the world: it listens on the world's bus
   InputManager* input;
   SceneObject* body;
   PhysicsBody* rb;

@@ -71,6 +71,22 @@ TEST_F(GameEvents, OmittedFieldsKeepThePreviousRaise) {
   EXPECT_EQ(MMGameEvent::Current().EventName, "All");
 }
 
+TEST_F(GameEvents, EachWorldHasItsOwnRecordAndListeners) {
+  Add("mine");
+  MMGameEvent::Trigger(GameEventNames::SectionPrepare, "RESTART");
+  {
+    TestWorld other;
+    std::vector<Heard> otherHeard;
+    other->CreateObject("theirs")->AddComponent<Listener>(&otherHeard, "theirs");
+    EXPECT_EQ(MMGameEvent::Current().EventValue, "") << "a new world starts with an empty record";
+    MMGameEvent::Trigger(GameEventNames::SectionStart, "2");
+    EXPECT_EQ(Order(otherHeard), (std::vector<std::string>{"theirs:SectionStart"}));
+    w->MakeCurrent();
+    EXPECT_EQ(MMGameEvent::Current().EventValue, "RESTART");
+  }
+  EXPECT_EQ(Order(heard), (std::vector<std::string>{"mine:SectionPrepare"}));
+}
+
 TEST_F(GameEvents, NewestSubscriberHearsFirstAndCopiesAreOwnedByEachListener) {
   Add("first");
   Add("second");
