@@ -7,6 +7,7 @@
 #include "platform/bound_event.h"
 #include "platform/log.h"
 #include "platform/world.h"
+#include "weapons/bombs/explode_me.h"
 #include "weapons/throw/ballistics.h"
 #include "weapons/throw/throw_controller.h"
 #include "weapons/throw/weapon_hits.h"
@@ -377,13 +378,13 @@ void WeaponMgr::OnMMEvent(MMGameEvent e) {
     bomb->SetLocalRotation(engine::Identity());
     bomb->SetActive(true);
     newBomb = bomb;
-    if (engine::Component* explode = weapon_links::FindByTypeName(*bomb, "ExplodeMe")) {
+    if (auto* explode = bomb->GetComponent<ExplodeMe>()) {
       explode->SetEnabled(false);
     }
   } else if (e.EventName == GameEventNames::SectionStart) {
     if (!ActivateAutoAddWeapon) return;
     if (engine::SceneObject* bomb = newBomb.Get()) {
-      if (engine::Component* explode = weapon_links::FindByTypeName(*bomb, "ExplodeMe")) {
+      if (auto* explode = bomb->GetComponent<ExplodeMe>()) {
         explode->SetEnabled(true);
       }
     }
