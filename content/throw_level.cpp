@@ -34,6 +34,10 @@ using Anim = engine::AnimationController;
 
 constexpr float kSectionStep = 24.0f;
 constexpr float kFirstSectionZ = -15.0f;  // the builder's shift of a multi-section row
+// A weapon that touches nothing is back in its pool below the sections' ground or after this
+// long in flight (a lob takes about 2 s).
+constexpr float kKillHeight = -10.0f;
+constexpr float kWeaponLifeTime = 8.0f;
 constexpr const char* kPlayerWeapon = "ThrowAxe";
 constexpr const char* kEnemyWeapon = "EnemyAxe";
 constexpr std::array<const char*, 8> kThrowerTriggers = {"throw",   "charge", "lose", "fever",
@@ -47,8 +51,9 @@ SceneObject* Child(SceneObject& parent, const char* name, const Vec3& local = Ve
 
 // The throw cycle: "TakeGun" aims, its release throws ("WeaponThrow" early in the clip), a
 // recall ("pulling") ends with "WeaponCatch"; run, jump, fever, victory and lose on triggers.
-// A recall never eats a throw: it waits for the idle pose and gives way to a new aim; it
-// catches again while a new recall keeps it going.
+// Every recall ends in its catch before anything else is thrown: a recall met while aiming (or
+// an aim met while recalling) plays "AimPull", which catches and then goes on aiming, or throws
+// when the finger was lifted meanwhile.
 void AuthorThrowerAnimation(Anim& a) {
   using C = Anim::ConditionMode;
   for (const char* b : {"TakeGun", "pulling"})
@@ -59,6 +64,7 @@ void AuthorThrowerAnimation(Anim& a) {
   a.AddState({"Aim", 1.0f, true, {}, {}});
   a.AddState({"Throw", 0.3f, false, {}, {{0.1f, "WeaponThrow", {}}}});
   a.AddState({"Pull", 0.3f, true, {}, {{0.25f, "WeaponCatch", {}}}});
+  a.AddState({"AimPull", 0.3f, true, {}, {{0.25f, "WeaponCatch", {}}}});
   for (const char* s : {"Run", "Jump", "Fever", "Victory", "Lose"})
     a.AddState({s, 1.0f, true, {}, {}});
   a.AddTransition({"Idle", "Pull", {{"pulling", C::If}}});
@@ -70,10 +76,13 @@ void AuthorThrowerAnimation(Anim& a) {
   a.AddTransition({"Run", "Idle", {{"idle", C::If}}});
   a.AddTransition({"Jump", "Idle", {{"idle", C::If}}});
   a.AddTransition({"Idle", "Aim", {{"TakeGun", C::If}}});
+  a.AddTransition({"Aim", "AimPull", {{"pulling", C::If}}});
   a.AddTransition({"Aim", "Throw", {{"TakeGun", C::IfNot}}});
   a.AddTransition({"Throw", "Idle", {}, 1.0f});
-  a.AddTransition({"Pull", "Aim", {{"TakeGun", C::If}}});
+  a.AddTransition({"Pull", "AimPull", {{"TakeGun", C::If}}});
   a.AddTransition({"Pull", "Idle", {{"pulling", C::IfNot}}});
+  a.AddTransition({"AimPull", "Aim", {{"pulling", C::IfNot}, {"TakeGun", C::If}}});
+  a.AddTransition({"AimPull", "Throw", {{"pulling", C::IfNot}, {"TakeGun", C::IfNot}}});
   a.AddTransition({"Fever", "Idle", {}, 1.0f});
 }
 
@@ -92,6 +101,16 @@ SceneObject* AuthorRig(SceneObject& root, const char* limbTag) {
     limb->AddComponent<RootRef>()->ROOTGameObj = &root;
   }
   return rig;
+}
+
+// The limbs are tagged "RagDoll" (a weapon's trigger knocks them down and starts the recall);
+// this volume around them is what a weapon's trigger counts as an enemy hit, on its way in.
+void AuthorHitZone(SceneObject& root) {
+  SceneObject* zone = Child(root, "HitZone", Vec3(0.0f, 1.2f, 0.0f));
+  zone->SetTag("Enemy");
+  auto* box = zone->AddComponent<engine::BoxCollider>();
+  box->SetSize(Vec3(1.2f, 2.4f, 0.7f));
+  box->SetTrigger(true);
 }
 
 RagdollScript* AuthorRagdoll(SceneObject& root, RagDollType type, SceneObject& rig) {
@@ -131,6 +150,10 @@ engine::TemplatePtr WeaponTemplate(const char* name, bool ai) {
         root.AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
         auto* weapon = root.AddComponent<WeaponScript>();
         weapon->destroyMe = true;
+        auto* limit = root.AddComponent<engine::ProjectileLimit>();
+        limit->KillHeight = kKillHeight;
+        limit->LifeTime = kWeaponLifeTime;
+        weapon->limit = limit;
         weapon->model = Child(root, "Model");
         weapon->trail = Child(root, "Trail");
         weapon->trail->SetActive(false);
@@ -155,6 +178,7 @@ void AuthorEnemy(SceneObject& section, const char* name, const Vec3& local) {
   enemy->AddComponent<TypeEnemy>();
   enemy->AddComponent<Anim>()->AddState({"Idle", 1.0f, true, {}, {}});
   AuthorRagdoll(*enemy, RagDollType::Enemy, *AuthorRig(*enemy, "RagDoll"));
+  AuthorHitZone(*enemy);
 }
 
 // A section: its start (child 0, where the thrower stands), the part switched on when placed
@@ -180,6 +204,7 @@ engine::TemplatePtr SectionTemplate(const std::string& name, std::vector<float> 
         thrower->SetLocalRotation(engine::Euler(0.0f, 180.0f, 0.0f));
         thrower->AddComponent<TypeEnemy>();
         ThrowController* ctrl = AuthorThrower(*thrower, true, "RagDoll");
+        AuthorHitZone(*thrower);
         // Half a unit short of the start: the lob drops a little past its aim point.
         ctrl->targetPoint = Child(*thrower, "TargetPoint", Vec3(0.0f, 1.0f, 13.5f));
         ctrl->curvePoint = Child(*thrower, "CurvePoint", Vec3(0.0f, 1.0f, 7.0f));

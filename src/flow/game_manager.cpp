@@ -94,6 +94,7 @@ void MyGameManager::OnMMEvent(MMGameEvent e) {
       CountStep(1);
     }
   } else if (name == names::SectionStart) {
+    attemptStarted_ = true;
     if (LevelSectionSpawner* b = Builder()) b->CurSectionNum = 0;
     ScoreEnemy = 0;
     pressed = false;
@@ -195,12 +196,17 @@ engine::TimedRoutine MyGameManager::LevelCheck(float delay, bool forcedLoss) {
   }
 }
 
+void MyGameManager::RaiseLevelStart() {
+  attemptStarted_ = false;
+  VantorEvent::Trigger(VantorEventTypes::LevelStart);
+}
+
 void MyGameManager::GoToNextLevel() {
   if (pressed) return;
   PlayFeedback(LoadLevelFeedBack);
   MMGameEvent::Trigger(names::RESETCAM);
   pressed = true;
-  VantorEvent::Trigger(VantorEventTypes::LevelStart);
+  RaiseLevelStart();
   MMGameEvent::Trigger(names::SectionPrepare, "RESTART");
 }
 
@@ -209,7 +215,7 @@ void MyGameManager::RestartLevel() {
   pressed = true;
   MMGameEvent::Trigger(names::RESETCAM);
   PlayFeedback(LoadLevelFeedBack);
-  VantorEvent::Trigger(VantorEventTypes::LevelStart);
+  RaiseLevelStart();
   MMGameEvent::Trigger(names::SectionPrepare, "RESTART");
 }
 
@@ -218,12 +224,12 @@ void MyGameManager::GoToNextLevel_Start() {
   MMGameEvent::Trigger(names::RESETCAM);
   pressed = true;
   PlayFeedback(LoadLevelFeedBack);
-  VantorEvent::Trigger(VantorEventTypes::LevelStart);
+  RaiseLevelStart();
   MMGameEvent::Trigger(names::SectionStart);
 }
 
 void MyGameManager::StartNextLevel() {
-  if (!pressed) MMGameEvent::Trigger(names::SectionStart);
+  if (!pressed && !attemptStarted_) MMGameEvent::Trigger(names::SectionStart);
 }
 
 void MyGameManager::PlayLevel(int level) {
@@ -288,6 +294,11 @@ void MyGameManager::RegisterOperations() {
 }  // namespace Korvani::Tools
 
 void FadeOutScreenButton::ButtonAction(bool state) {
+  // A second tap while the start screen fades out would start the attempt again.
+  if (const auto* manager = Korvani::Tools::MyGameManager::TryInstance();
+      manager != nullptr && manager->AttemptStarted()) {
+    return;
+  }
   if (Korvani::Tools::GUIManager* hud = Korvani::Tools::GUIManager::TryInstance()) {
     hud->SetStartScreen(state);
     hud->SetIncrementScreen(state);

@@ -49,6 +49,8 @@ class MyGameManager : public engine::GlobalSingleton<MyGameManager>,
   void AddPoint(int amount);
   void SavePoints(int amount);
   bool EnemiesInCurSection();
+  // From "SectionStart" until the next attempt is set up: the start tap is taken once.
+  bool AttemptStarted() const { return attemptStarted_; }
 
   // Makes the operations above callable from buttons and editor lists by name.
   static void RegisterOperations();
@@ -59,6 +61,9 @@ class MyGameManager : public engine::GlobalSingleton<MyGameManager>,
   void ShowLevelSelection(bool state);
   engine::TimedRoutine WinRoutine();
   engine::TimedRoutine LevelCheck(float delay, bool forcedLoss);
+  void RaiseLevelStart();
+
+  bool attemptStarted_ = false;
 };
 
 }  // namespace Korvani::Tools

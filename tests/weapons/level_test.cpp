@@ -9,6 +9,7 @@
 #include "flow/flow_logger.h"
 #include "flow/game_manager.h"
 #include "flow/level_section_spawner.h"
+#include "flow/object_pooler.h"
 #include "platform/animation/animation.h"
 #include "platform/camera/camera.h"
 #include "platform/input/input.h"
@@ -38,6 +39,8 @@ class ThrowLevelRun : public ::testing::Test {
     });
     tw->CreateObject("Reached")->AddComponent<content::ThrowLevelReaction>(
         "SECTIONREACHED", "", [this](const MMGameEvent&) { ++reached; });
+    tw->CreateObject("Points")->AddComponent<content::ThrowLevelReaction>(
+        "PointUser", "", [this](const MMGameEvent&) { ++enemyHits; });
     ASSERT_NE(engine::SceneLoader::LoadNow("Game", engine::LoadMode::Additive), nullptr);
     tw.StepSeconds(1.0f);
     ASSERT_TRUE(engine::Button::PressByName("StartButton"));
@@ -49,7 +52,7 @@ class ThrowLevelRun : public ::testing::Test {
 
   // Drags to the screen point of the cursor for `offset` from the player, lets go and waits
   // `settle` seconds.
-  void ThrowAt(const Vec3& offset, float settle = 1.6f) {
+  void ThrowAt(const Vec3& offset, float settle = 1.9f) {
     const Vec3 s = engine::Camera::Main()->WorldToScreenPoint(player->Position() + offset);
     const engine::Vec2 p(s.x, s.y);
     engine::Input::PointerDown(p - engine::Vec2(0.0f, 40.0f));
@@ -88,6 +91,7 @@ class ThrowLevelRun : public ::testing::Test {
 
   std::vector<std::string> lines;
   int reached = 0;
+  int enemyHits = 0;
   TestWorld tw{1.0f / 60.0f};
   engine::SceneObject* player = nullptr;
 };
@@ -111,6 +115,50 @@ TEST_F(ThrowLevelRun, ThrowsClearEverySectionAndWin) {
   EXPECT_TRUE(Has("screen won shown"));
   EXPECT_FALSE(Has("screen death shown"));
   EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 1);
+  // Each hit counts towards the fever weapon.
+  EXPECT_EQ(enemyHits, 6);
+}
+
+// Throws past the level's edge touch nothing: each is back in its pool below the sections'
+// ground, so the objects and the pools stop growing.
+TEST_F(ThrowLevelRun, ThrowsThatTouchNothingGoBackToTheirPool) {
+  auto* ctrl = player->GetComponent<ThrowController>();
+  std::size_t objects = 0;
+  for (int i = 0; i < 8; ++i) {
+    engine::SceneObject* thrown = ctrl->weapon.Get();
+    ThrowAt(Vec3(i % 2 == 0 ? 30.0f : -30.0f, 0.0f, 8.8f), 4.0f);
+    EXPECT_EQ(thrown->Parent(), ObjectPooler::SharedInstance->parentPooledObj.Get()) << i;
+    EXPECT_FALSE(thrown->ActiveSelf()) << i;
+    if (i == 3) objects = tw->ObjectCount();
+  }
+  EXPECT_EQ(tw->ObjectCount(), objects);
+}
+
+// The trigger recalls the weapon in hand while the next throw is aimed, or the finger comes
+// down just after a recall began: the recall still ends in its catch, with the weapon shown,
+// and the release still throws it.
+TEST_F(ThrowLevelRun, ARecallMetByAnAimEndsInItsCatch) {
+  auto* ctrl = player->GetComponent<ThrowController>();
+  const Vec3 s = engine::Camera::Main()->WorldToScreenPoint(player->Position() + Vec3(0, 0, 8));
+  const engine::Vec2 at(s.x, s.y);
+  for (const bool aimFirst : {true, false}) {
+    if (!aimFirst) ctrl->WeaponStartPull(true);
+    tw.Step(3);
+    engine::Input::PointerDown(at);
+    tw.Step(3);
+    if (aimFirst) ctrl->WeaponStartPull(true);
+    engine::Input::PointerMove(at + engine::Vec2(0.0f, 1.0f));
+    tw.StepSeconds(0.5f);
+    engine::SceneObject* held = ctrl->weapon.Get();
+    EXPECT_FALSE(ctrl->pulling) << aimFirst;
+    EXPECT_TRUE(ctrl->weaponScript->model->ActiveSelf()) << aimFirst;
+    EXPECT_EQ(held->Parent(), ctrl->hand.Get()) << aimFirst;
+    engine::Input::PointerUp(at + engine::Vec2(0.0f, 1.0f));
+    tw.StepSeconds(0.5f);
+    EXPECT_EQ(held->Parent(), nullptr) << aimFirst << ": thrown";
+    EXPECT_TRUE(held->GetComponent<WeaponScript>()->model->ActiveSelf()) << aimFirst;
+    tw.StepSeconds(2.0f);
+  }
 }
 
 TEST_F(ThrowLevelRun, ComputerThrowerHitsAStandingPlayerAndRetryStartsAgain) {

@@ -278,6 +278,26 @@ TEST_F(Thrower, TouchThrowThenRecallAndCatchThroughTheClips) {
   EXPECT_EQ(ctrl->animator->CurrentStateName(), "Idle");
 }
 
+// A recall that the clips end without a catch, and pooled copies that come back hidden: a
+// weapon handed out or thrown is always seen.
+TEST_F(Thrower, ArmedAndThrownWeaponsShowTheirModels) {
+  ThrowController* ctrl = MakeThrower(false);
+  Start();
+  SceneObject* held = ctrl->weapon.Get();
+  ctrl->WeaponStartPull(true);
+  ASSERT_FALSE(held->GetComponent<WeaponScript>()->model->ActiveSelf());
+  for (WeaponScript* w : tw->FindObjectsOfType<WeaponScript>(true)) {
+    if (!w->Owner().ActiveSelf()) w->model->SetActive(false);
+  }
+  ctrl->WeaponThrow();
+  EXPECT_EQ(held->Parent(), nullptr);
+  EXPECT_TRUE(held->GetComponent<WeaponScript>()->model->ActiveSelf()) << "thrown";
+  tw.StepSeconds(0.3f);
+  SceneObject* fresh = ctrl->weapon.Get();
+  ASSERT_NE(fresh, held);
+  EXPECT_TRUE(fresh->GetComponent<WeaponScript>()->model->ActiveSelf()) << "armed";
+}
+
 // A weapon thrown into an enemy's limb sticks into it and knocks it down; the limb switched
 // off takes the stuck weapon with it, and nothing touches it any more.
 TEST_F(Thrower, StuckInALimbThatIsSwitchedOff) {

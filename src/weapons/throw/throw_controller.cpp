@@ -123,6 +123,8 @@ void ThrowController::InitWeapon(int idx, bool createNew, bool isFever) {
       script->throwCtrl = this;
       if (projectileArc) script->projectileArc = projectileArc;
       script->startPoint = dotStartPoit;
+      // A pooled copy may come back from a recall that hid it.
+      script->ShowModel();
       if (engine::PhysicsBody* body = weaponRb.Get()) body->SetDetectCollisions(false);
     } else {
       engine::Log::Error("No Weaponscr");
@@ -268,6 +270,7 @@ void ThrowController::WeaponThrow() {
   if (script != nullptr) {
     script->activated = true;
     script->pullBack = false;
+    script->ShowModel();
     if (engine::PhysicsBody* body = weaponRb.Get()) {
       body->SetDetectionMode(engine::CollisionDetectionMode::ContinuousSpeculative);
     }

@@ -57,9 +57,31 @@ void WeaponScript::OnFirstFrame() {
     origLocPos = m->LocalPosition();
     origLocRot = m->LocalEulerAngles();
   }
+  if (!limit) limit = GetComponent<engine::ProjectileLimit>();
+  if (engine::ProjectileLimit* l = limit.Get()) {
+    // Back in its held state: the pool hands this very copy out again.
+    l->OnExpired = [this](engine::SceneObject&) {
+      if (engine::PhysicsBody* body = localRgb.Get()) body->SetVelocity(Vec3(0.0f));
+      Stick();
+      ReturnToPool();
+    };
+  }
+}
+
+// In flight: launched or dropped, and neither held, stuck nor carried by what it hit.
+void WeaponScript::TrackFlight() {
+  engine::ProjectileLimit* l = limit.Get();
+  if (l == nullptr) return;
+  const bool flying = activated && !stopIt && Owner().Parent() == nullptr;
+  if (flying && !l->InFlight()) {
+    l->Launch();
+  } else if (!flying && l->InFlight()) {
+    l->Land();
+  }
 }
 
 void WeaponScript::OnUpdate() {
+  TrackFlight();
   if (stopIt) return;
   if (activated && engine::Magnitude(lastFrameVelocity) > 0.0f) {
     Owner().SetRotation(engine::LookRotation(lastFrameVelocity));
@@ -135,6 +157,10 @@ engine::TimedRoutine WeaponScript::StartDetecting() {
 
 engine::TimedRoutine WeaponScript::DestroSlow(float time) {
   co_await engine::WaitSeconds{time};
+  ReturnToPool();
+}
+
+void WeaponScript::ReturnToPool() {
   stopIt = false;
   if (ObjectPooler* pool = ObjectPooler::SharedInstance.Get()) {
     pool->ReturnToPool(&Owner());
@@ -143,9 +169,13 @@ engine::TimedRoutine WeaponScript::DestroSlow(float time) {
   }
 }
 
+void WeaponScript::ShowModel() {
+  if (engine::SceneObject* m = model.Get()) m->SetActive(true);
+}
+
 void WeaponScript::ResetModel() {
+  ShowModel();
   if (engine::SceneObject* m = model.Get()) {
-    m->SetActive(true);
     m->SetLocalEulerAngles(origLocRot);
     m->SetLocalPosition(origLocPos);
   }

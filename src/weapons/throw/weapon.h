@@ -5,6 +5,7 @@
 #include "flow/game_events.h"
 #include "platform/feedback.h"
 #include "platform/physics/physics.h"
+#include "platform/projectile_limit.h"
 #include "platform/render/line_renderer.h"
 #include "platform/routine.h"
 #include "platform/singleton.h"
@@ -62,6 +63,9 @@ class WeaponScript : public engine::ScriptComponent {
   float currentSpeed = 0.0f;
   float currentAngle = 0.0f;
   float currentTimeOfFlight = 0.0f;
+  // Optional: a throw that touches nothing, or a dropped weapon, goes back to the general pool
+  // below the level or after its life in flight.
+  engine::Ref<engine::ProjectileLimit> limit;
 
   void OnFirstFrame() override;
   void OnUpdate() override;
@@ -74,6 +78,8 @@ class WeaponScript : public engine::ScriptComponent {
   void ShootMe();
   void SetForce(const engine::Vec3& dir, float angle);
   void ResetModel();
+  // A recall hides the model until its catch; a weapon armed or thrown is always seen.
+  void ShowModel();
   virtual void InitializeFeedbacks();
   float GetCurSpeed() const;
   void SetVelocity(const engine::Vec3& direction);
@@ -87,6 +93,8 @@ class WeaponScript : public engine::ScriptComponent {
  private:
   void Stick();
   void ReturnSlowly(float seconds);
+  void ReturnToPool();
+  void TrackFlight();
   engine::Vec3 Reflect(const engine::Vec3& collisionNormal, float& speed) const;
 };
 

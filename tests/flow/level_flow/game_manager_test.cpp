@@ -412,13 +412,21 @@ TEST_F(GameManagerTest, LevelSiblingButtonsShowAndPlayTheirIndex) {
   EXPECT_EQ(MyGameManager::CurLevelNum, 1) << "row 1 is the last of the table";
 }
 
-TEST_F(GameManagerTest, StartButtonTapStartsTheAttempt) {
+TEST_F(GameManagerTest, StartButtonTapStartsTheAttemptOnce) {
   StartLevel();
-  manager->pressed = true;
+  MMGameEvent::Trigger("RestartLevel");
+  ASSERT_TRUE(manager->pressed);
   auto* tap = tw->CreateObject("Tap")->AddComponent<FadeOutScreenButton>();
   tap->ButtonAction(false);
   EXPECT_EQ(log->Count("SectionStart"), 2);
   EXPECT_FALSE(manager->pressed);
+  // A second tap while the start screen fades out, or the editor's start binding.
+  tap->ButtonAction(false);
+  manager->StartNextLevel();
+  EXPECT_EQ(log->Count("SectionStart"), 2);
+  MMGameEvent::Trigger("GoToNextLevel");
+  tap->ButtonAction(false);
+  EXPECT_EQ(log->Count("SectionStart"), 3) << "the next attempt starts again";
 }
 
 class GameManagerLoad : public FlowTest {};
