@@ -81,13 +81,21 @@ void RagdollScript::ShootMe(SceneObject* point, int hitPower) {
 }
 
 void RagdollScript::ShootMeRandom() {
+  FallAtRandomLimb(false);
+}
+
+void RagdollScript::ShootMeRandomWithoutReport() {
+  FallAtRandomLimb(true);
+}
+
+void RagdollScript::FallAtRandomLimb(bool skipGameEvent) {
   if (GotAimed) return;
   if (rbs.empty()) {
     engine::Log::Warning("ShootMeRandom on " + Owner().Name() + ": no limbs");
     return;
   }
   pointRgb = DrawLimb(static_cast<int>(rbs.size()) - 1);
-  if (PhysicsBody* b = pointRgb.Get()) Ragdoll(true, b);
+  if (PhysicsBody* b = pointRgb.Get()) Ragdoll(true, b, skipGameEvent);
 }
 
 void RagdollScript::BombShootMeRandom() {

@@ -53,6 +53,8 @@ class RagdollScript : public engine::ScriptComponent, public engine::IEventListe
   // Hit entries.
   void ShootMe(engine::SceneObject* point, int hitPower);
   void ShootMeRandom();
+  // ShootMeRandom for a caller that reports the fall itself.
+  void ShootMeRandomWithoutReport();
   void BombShootMeRandom();
   void KickMeFromShip();
   void SetBombParam(const engine::Vec3& pos, float radius, float upward, float bForce);
@@ -74,6 +76,7 @@ class RagdollScript : public engine::ScriptComponent, public engine::IEventListe
   void SetLimbsKinematic(bool kinematic);
   void SetAnim(bool on);
   void RaiseDown(const std::string& value);
+  void FallAtRandomLimb(bool skipGameEvent);
   // A limb drawn from index 0 to `count` − 1 (exclusive upper bound); null when missing.
   engine::PhysicsBody* DrawLimb(int count);
 };
