@@ -1,5 +1,7 @@
 #include "content/level_flow.h"
 
+#include "content/ui_layout.h"
+
 #include <string>
 #include <vector>
 
@@ -246,6 +248,7 @@ void BuildUiScene(World& world, engine::Scene&) {
   engine::Button* opener = ButtonOn(*root, "LevelSelectButton");
   opener->OnClick().Add(Korvani::Tools::MyGameManager::TryInstance(), "ShowLevelSelect");
   gui->LevelSelecctBtnInvisible = &opener->Owner();
+  LayOutUiScene(*root);
 }
 
 // Binds a screen operation that takes a delay as a one-flag operation run without delay.

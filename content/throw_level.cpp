@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "characters/ragdoll/markers.h"
 #include "characters/ragdoll/ragdoll.h"
 #include "content/level_flow.h"
+#include "content/visuals.h"
 #include "flow/game_manager.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
@@ -21,6 +23,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene.h"
 #include "platform/world.h"
+#include "props/colour/set_color.h"
 #include "weapons/throw/throw_controller.h"
 #include "weapons/throw/weapon.h"
 
@@ -86,6 +89,56 @@ void AuthorThrowerAnimation(Anim& a) {
   a.AddTransition({"Fever", "Idle", {}, 1.0f});
 }
 
+// The colours of the throw level: the player in blue, enemies in red, the level's own ground
+// and water, grey walls, golden coins and weapons.
+constexpr engine::Color kPlayerColour{0.15f, 0.45f, 0.95f};
+constexpr engine::Color kEnemyColour{0.9f, 0.2f, 0.15f};
+constexpr engine::Color kSkinColour{1.0f, 0.8f, 0.6f};
+constexpr engine::Color kGroundColour{0.45f, 0.75f, 0.3f};
+constexpr engine::Color kWaterColour{0.15f, 0.45f, 0.85f};
+constexpr engine::Color kWallColour{0.85f, 0.85f, 0.8f};
+constexpr engine::Color kWeaponColour{0.95f, 0.75f, 0.1f};
+constexpr engine::Color kGoalColour{1.0f, 1.0f, 1.0f};
+constexpr engine::Color kArcColour{1.0f, 1.0f, 1.0f, 0.8f};
+
+// A body as a capsule and a head as a sphere on the limbs, so that a fall is seen.
+void AddRigModels(SceneObject& body, SceneObject& head, bool enemy) {
+  AddModel(body, engine::Primitive::Capsule, enemy ? kEnemyColour : kPlayerColour,
+           Vec3(0.8f, 0.8f, 0.5f));
+  AddModel(head, engine::Primitive::Sphere, kSkinColour, Vec3(0.6f));
+}
+
+// The level's ground under every section and the water around it, coloured by the builder.
+void AddEnvironmentModels(SceneObject& environment, LevelData& row) {
+  SceneObject* ground = Child(environment, "GroundStrip", Vec3(0.0f, -0.5f, 22.0f));
+  ground->SetTag("Ground");
+  ground->SetLocalScale(Vec3(24.0f, 1.0f, 120.0f));
+  AddMeshRenderer(*ground, engine::Primitive::Box, kGroundColour);
+  ground->AddComponent<SetColor>()->Color1 = kGroundColour;
+  SceneObject* water = Child(environment, "Water", Vec3(0.0f, -1.2f, 22.0f));
+  water->SetLocalScale(Vec3(40.0f, 1.0f, 40.0f));
+  AddMeshRenderer(*water, engine::Primitive::Plane, kWaterColour);
+  auto* waterColour = water->AddComponent<SetColor>();
+  waterColour->Color1 = kWaterColour;
+  row.WaterColorScr = waterColour;
+  row.GroundColor = kGroundColour;
+  row.WaterColor = kWaterColour;
+  row.GroundColorIdx = 1;
+}
+
+// Low walls along both sides of a section and, on the goal, a gate to run through.
+void AddSectionModels(SceneObject& section, bool goal) {
+  for (float x : {-12.5f, 12.5f})
+    AddModel(section, engine::Primitive::Box, kWallColour, Vec3(1.0f, 1.0f, kSectionStep),
+             Vec3(x, 0.0f, 8.0f), "Wall");
+  if (!goal) return;
+  for (float x : {-3.0f, 3.0f})
+    AddModel(section, engine::Primitive::Cylinder, kGoalColour, Vec3(0.4f, 2.0f, 0.4f),
+             Vec3(x, 2.0f, 10.0f), "GatePost");
+  AddModel(section, engine::Primitive::Box, kEnemyColour, Vec3(6.4f, 1.0f, 0.3f),
+           Vec3(0.0f, 4.2f, 10.0f), "GateBanner");
+}
+
 // A body and a head on kinematic limbs under "Rig", each routing hits to the root.
 SceneObject* AuthorRig(SceneObject& root, const char* limbTag) {
   SceneObject* rig = Child(root, "Rig");
@@ -93,6 +146,7 @@ SceneObject* AuthorRig(SceneObject& root, const char* limbTag) {
   SceneObject* head = Child(*rig, "Head", Vec3(0.0f, 2.0f, 0.0f));
   body->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.8f, 1.6f, 0.5f));
   head->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
+  AddRigModels(*body, *head, std::string_view(limbTag) == "RagDoll");
   for (SceneObject* limb : {body, head}) {
     limb->SetTag(limbTag);
     auto* b = limb->AddComponent<engine::PhysicsBody>();
@@ -155,6 +209,9 @@ engine::TemplatePtr WeaponTemplate(const char* name, bool ai) {
         limit->LifeTime = kWeaponLifeTime;
         weapon->limit = limit;
         weapon->model = Child(root, "Model");
+        AddModel(*weapon->model, engine::Primitive::Box, kWeaponColour, Vec3(0.15f, 0.7f, 0.15f));
+        AddModel(*weapon->model, engine::Primitive::Box, engine::Color(0.75f, 0.78f, 0.82f),
+                 Vec3(0.5f, 0.3f, 0.08f), Vec3(0.15f, 0.3f, 0.0f), "Blade");
         weapon->trail = Child(root, "Trail");
         weapon->trail->SetActive(false);
         if (ai) {
@@ -195,6 +252,7 @@ engine::TemplatePtr SectionTemplate(const std::string& name, std::vector<float> 
         ground->SetTag("Ground");
         ground->AddComponent<engine::BoxCollider>()->SetSize(Vec3(24.0f, 1.0f, kSectionStep));
         Child(root, "PlayerSpawn")->AddComponent<TypeSpawnPoint>();
+        AddSectionModels(root, enemyXs.empty() && !withThrower);
         int i = 0;
         for (float x : enemyXs)
           AuthorEnemy(root, ("Enemy" + std::to_string(i++)).c_str(), Vec3(x, 0.0f, 10.0f));
@@ -349,7 +407,9 @@ ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
   ctrl->movingType = ThrowController::MovingTypePl::Run;
   ctrl->targetCursor = cursor;
   SceneObject* arc = Child(*player, "Arc", ctrl->dotStartPoit->LocalPosition());
-  arc->AddComponent<engine::LineRenderer>();
+  auto* arcLine = arc->AddComponent<engine::LineRenderer>();
+  arcLine->width = 0.12f;
+  arcLine->color = kArcColour;
   ctrl->projectileArc = arc->AddComponent<ProjectileArc>();
   arc->SetActive(false);
 
@@ -392,6 +452,7 @@ ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
   level.row.rootSection = root;
   level.row.Enviroment = world.CreateObject("Enviroment", root);
   level.row.Enviroment->SetActive(false);
+  AddEnvironmentModels(*level.row.Enviroment, level.row);
   level.row.GoalLevelPrefab = goal;
   level.row.ZPosOffset = kSectionStep;
   level.row.UseGroundColor = true;

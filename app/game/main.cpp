@@ -1,8 +1,13 @@
-// The game: plays the default content. Headless (no drawing backend yet).
+// The game: plays the default content, in a window when there is a display, else headless.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "content/content.h"
 #include "flow/flow_logger.h"
@@ -14,8 +19,10 @@
 #include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/random.h"
+#include "platform/render/backend.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
+#include "platform/window/window_backend.h"
 #include "platform/world.h"
 
 namespace {
@@ -24,16 +31,32 @@ constexpr const char* kUsage =
     "usage: game [options]\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
-    "  --headless        run without a window (the only mode for now)\n"
-    "  --frames N        frames to run (default 600)\n"
+    "  --headless        run without a window (the default without a display)\n"
+    "  --window          play in a window (the default with a display)\n"
+    "  --frames N        frames to run (default: 600 headless, until closed in a window)\n"
     "  --fixed-dt S      physics step in seconds (default 0.02)\n"
     "  --seed N          seed of the random draws (default: from the clock)\n"
     "  --level N         level number to play first (default: the level reached)\n"
     "  --input FILE      replay a script of timed touches and key presses\n"
-    "  --data-dir DIR    where the settings are kept (default: the user's data directory)\n";
+    "  --data-dir DIR    where the settings are kept (default: the user's data directory)\n"
+    "  --screenshot FILE --screenshot-at S\n"
+    "                    write a PNG of the window at S seconds of play (repeatable)\n"
+    "  --record FILE     write what the player does in the window as an input script\n";
+
+enum class Mode { Auto, Headless, Window };
+
+struct Screenshot {
+  std::string file;
+  float at = -1.0f;
+  bool taken = false;
+};
 
 struct Options {
+  Mode mode = Mode::Auto;
   int frames = 600;
+  bool framesGiven = false;
+  std::vector<Screenshot> screenshots;
+  std::string record;
   float fixedDt = 0.02f;
   bool seeded = false;
   long long seed = 0;
@@ -63,12 +86,32 @@ int Parse(int argc, char** argv, Options& options) {
     } else if (arg == "--version") {
       std::printf("game %s\n", KORVANI_VERSION);
       return 0;
-    } else if (arg == "--headless") {
-      continue;
+    } else if (arg == "--headless" || arg == "--window") {
+      const Mode mode = arg == "--headless" ? Mode::Headless : Mode::Window;
+      if (options.mode != Mode::Auto && options.mode != mode) {
+        return Fail("--headless and --window exclude each other");
+      }
+      options.mode = mode;
     } else if (arg == "--frames") {
       if (!value(v) || !engine::TryParseInt(v, options.frames) || options.frames < 0) {
         return Fail("--frames needs a whole number of 0 or more");
       }
+      options.framesGiven = true;
+    } else if (arg == "--screenshot") {
+      if (!value(v) || v.empty()) return Fail("--screenshot needs a file");
+      options.screenshots.push_back({std::string(v)});
+    } else if (arg == "--screenshot-at") {
+      float at = 0.0f;
+      if (!value(v) || !engine::TryParseFloat(v, at) || !(at >= 0.0f)) {
+        return Fail("--screenshot-at needs a number of seconds of 0 or more");
+      }
+      if (options.screenshots.empty() || options.screenshots.back().at >= 0.0f) {
+        return Fail("--screenshot-at follows its --screenshot FILE");
+      }
+      options.screenshots.back().at = at;
+    } else if (arg == "--record") {
+      if (!value(v) || v.empty()) return Fail("--record needs a file");
+      options.record = std::string(v);
     } else if (arg == "--fixed-dt") {
       if (!value(v) || !engine::TryParseFloat(v, options.fixedDt) || !(options.fixedDt > 0.0f) ||
           options.fixedDt > 1.0f) {
@@ -93,7 +136,30 @@ int Parse(int argc, char** argv, Options& options) {
       return Fail("unknown option " + std::string(arg));
     }
   }
+  for (const Screenshot& shot : options.screenshots) {
+    if (shot.at < 0.0f) return Fail("--screenshot " + shot.file + " needs its --screenshot-at");
+  }
   return -1;
+}
+
+// Takes the screenshots due by `now` from the frame just drawn.
+void TakeScreenshots(engine::DrawBackend& backend, std::vector<Screenshot>& shots, double now) {
+  for (Screenshot& shot : shots) {
+    if (shot.taken || now + 1e-6 < shot.at) continue;
+    shot.taken = true;
+    if (backend.SaveScreenshot(shot.file)) {
+      std::printf("screenshot %s\n", shot.file.c_str());
+    } else {
+      std::fprintf(stderr, "game: cannot write the screenshot %s\n", shot.file.c_str());
+    }
+  }
+}
+
+bool ShotDueNext(const std::vector<Screenshot>& shots, double next) {
+  for (const Screenshot& shot : shots) {
+    if (!shot.taken && next + 1e-6 >= shot.at) return true;
+  }
+  return false;
 }
 
 std::size_t PooledCopies() {
@@ -114,6 +180,27 @@ std::size_t PooledCopies() {
 int main(int argc, char** argv) {
   Options options;
   if (const int code = Parse(argc, argv, options); code >= 0) return code;
+
+  const bool windowed =
+      options.mode == Mode::Window || (options.mode == Mode::Auto && engine::DisplayAvailable());
+  if (!windowed && (!options.screenshots.empty() || !options.record.empty())) {
+    return Fail("--screenshot and --record need the window");
+  }
+  // The window is opened before anything else; headless runs never touch SDL or GL.
+  std::unique_ptr<engine::DrawBackend> backend;
+  if (windowed) {
+    std::string error;
+    backend = engine::OpenWindow(&error);
+    if (backend == nullptr) {
+      std::fprintf(stderr, "game: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  // Scripted or counted runs step fixed frames in the window too, so that they play the same as
+  // headless; a window without either plays in real time until closed.
+  const bool fixedFrames = !windowed || !options.input.empty() || options.framesGiven;
+  const int frameLimit =
+      windowed && !options.framesGiven && options.input.empty() ? -1 : options.frames;
 
   if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
   engine::SettingsStore::Open(engine::DataDirectory() / "settings.db");
@@ -143,13 +230,43 @@ int main(int argc, char** argv) {
     // The level to play is read when the game scene is created; the builder clamps it into
     // the level table when it builds.
     if (options.level >= 0) Korvani::Tools::MyGameManager::CurLevelNum = options.level;
+    if (!options.record.empty() && !engine::InputRecorder::Start(options.record)) {
+      engine::SettingsStore::Close();
+      return 2;
+    }
     constexpr float kFrameDt = 1.0f / 60.0f;
-    for (; framesRun < options.frames; ++framesRun)
-      world.Frame(kFrameDt);
+    if (backend == nullptr) {
+      for (; framesRun < options.frames; ++framesRun)
+        world.Frame(kFrameDt);
+    } else {
+      using Clock = std::chrono::steady_clock;
+      auto last = Clock::now();
+      for (; frameLimit < 0 || framesRun < frameLimit; ++framesRun) {
+        if (!backend->PumpEvents()) break;
+        float dt = kFrameDt;
+        if (!fixedFrames) {
+          const auto now = Clock::now();
+          dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+          last = now;
+        }
+        world.Frame(dt);
+        const bool shoot = ShotDueNext(options.screenshots, world.UnscaledTime());
+        backend->KeepNextFrame(shoot);
+        backend->Render(world);
+        if (shoot) TakeScreenshots(*backend, options.screenshots, world.UnscaledTime());
+        // Without vsync, real-time play is held to 60 frames a second.
+        if (!fixedFrames && !backend->HasVsync()) {
+          std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<float>(kFrameDt)));
+        }
+      }
+    }
+    engine::InputRecorder::Stop();
     objects = world.ObjectCount();
     pooled = PooledCopies();
   }
   engine::SettingsStore::Close();
+  backend.reset();
   std::printf("frames %d, objects %zu, pooled %zu\n", framesRun, objects, pooled);
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/log.h"
 #include "platform/scene_object.h"
 
@@ -107,6 +109,26 @@ Vec3 Camera::ScreenDirection(const Vec2& screen) const {
   const float nx = screen.x / static_cast<float>(PixelWidth()) * 2.0f - 1.0f;
   const float ny = screen.y / static_cast<float>(PixelHeight()) * 2.0f - 1.0f;
   return Vec3(nx * t * Aspect(), ny * t, 1.0f);
+}
+
+Mat4 Camera::ViewMatrix() const {
+  const Mat4 pose =
+      glm::translate(Mat4(1.0f), Owner().Position()) * glm::mat4_cast(Owner().Rotation());
+  return glm::inverse(pose);
+}
+
+Mat4 Camera::ProjectionMatrix() const {
+  // Left-handed: camera space looks along +z.
+  const float t = TanHalf(FieldOfView);
+  const float n = NearClipPlane;
+  const float f = std::max(FarClipPlane, n + 1e-3f);
+  Mat4 p(0.0f);
+  p[0][0] = 1.0f / (t * Aspect());
+  p[1][1] = 1.0f / t;
+  p[2][2] = (f + n) / (f - n);
+  p[2][3] = 1.0f;
+  p[3][2] = -2.0f * f * n / (f - n);
+  return p;
 }
 
 Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {

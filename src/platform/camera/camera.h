@@ -53,6 +53,11 @@ class Camera : public Component {
   int PixelHeight() const { return ScreenHeight(); }
   float Aspect() const;
 
+  // World to camera space (x right, y up, z forward) and camera space to clip space (depth
+  // -1 at the near plane, 1 at the far one), for drawing.
+  Mat4 ViewMatrix() const;
+  Mat4 ProjectionMatrix() const;
+
   Vec3 ScreenToWorldPoint(const Vec3& screen) const;
   Vec3 WorldToScreenPoint(const Vec3& world) const;
   Vec3 ScreenToViewportPoint(const Vec3& screen) const;

@@ -1,5 +1,6 @@
 #include "platform/input/input_script.h"
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/ui/controls.h"
+#include "platform/world.h"
 
 namespace engine {
 namespace {
@@ -114,6 +116,55 @@ void InputScript::Feed(double time) {
       Input::SetAxis(c.name, c.value);
     }
   }
+}
+
+namespace {
+
+std::ofstream& RecordFile() {
+  static std::ofstream file;
+  return file;
+}
+
+void WriteRecord(const char* prefix, const std::string& what) {
+  std::ofstream& file = RecordFile();
+  if (!file.is_open()) return;
+  const World* world = World::Current();
+  const double t = world != nullptr ? world->UnscaledTime() : 0.0;
+  char stamp[32];
+  std::snprintf(stamp, sizeof(stamp), "%.3f ", t);
+  file << prefix << stamp << what << '\n';
+  file.flush();
+}
+
+}  // namespace
+
+bool InputRecorder::Start(const std::string& path) {
+  Stop();
+  std::ofstream& file = RecordFile();
+  file.open(path, std::ios::binary | std::ios::trunc);
+  if (!file) {
+    Log::Error("cannot write the recording " + path);
+    return false;
+  }
+  file << "# Recorded in a window: touches in pixels from the bottom-left of the 1080x1920 "
+          "screen.\n";
+  return true;
+}
+
+bool InputRecorder::Active() {
+  return RecordFile().is_open();
+}
+
+void InputRecorder::Note(const std::string& what) {
+  WriteRecord("", what);
+}
+
+void InputRecorder::Comment(const std::string& what) {
+  WriteRecord("# ", what);
+}
+
+void InputRecorder::Stop() {
+  if (RecordFile().is_open()) RecordFile().close();
 }
 
 bool InstallInputScript(const std::string& path) {

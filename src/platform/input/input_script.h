@@ -51,6 +51,21 @@ class InputScript {
   Vec2 pendingUpAt_{0.0f};
 };
 
+// Writes what a player does in a window session as an input script (`--record FILE`): each
+// line gets the unscaled time of the current world. Interface presses are written as comments,
+// since replaying the touches before them makes the same presses.
+class InputRecorder {
+ public:
+  // False (logged) when the file cannot be written; a recording already running is closed.
+  static bool Start(const std::string& path);
+  static bool Active();
+  // "TIME what", when recording.
+  static void Note(const std::string& what);
+  // "# TIME what", when recording.
+  static void Comment(const std::string& what);
+  static void Stop();
+};
+
 // Loads FILE and makes it feed the input from the next frame on. Returns false (logged) when the
 // file cannot be read or parsed; the input is left untouched then.
 bool InstallInputScript(const std::string& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/log.h"
+#include "platform/render/registry.h"
 #include "platform/world.h"
 
 namespace engine {
@@ -36,6 +37,35 @@ void LineRenderer::SetPositions(const std::vector<Vec3>& positions) {
 Vec3 TrailRenderer::GetPosition(int index) const {
   if (index < 0 || index >= positionCount()) return Vec3(0.0f);
   return points_[static_cast<std::size_t>(index)].position;
+}
+
+// Both kinds register while live so that drawing never walks the scene.
+template <class T>
+void Register(T* r, bool live) {
+  if (live) {
+    if (RenderRegistry* reg = RenderRegistry::Get()) reg->Add(r);
+  } else if (RenderRegistry* reg = RenderRegistry::Find()) {
+    reg->Remove(r);
+  }
+}
+
+LineRenderer::~LineRenderer() {
+  Register(this, false);
+}
+void LineRenderer::OnActivate() {
+  Register(this, true);
+}
+void LineRenderer::OnDeactivate() {
+  Register(this, false);
+}
+TrailRenderer::~TrailRenderer() {
+  Register(this, false);
+}
+void TrailRenderer::OnActivate() {
+  Register(this, true);
+}
+void TrailRenderer::OnDeactivate() {
+  Register(this, false);
 }
 
 void TrailRenderer::OnLateUpdate() {

@@ -13,6 +13,12 @@ namespace engine {
 class LineRenderer : public ScriptComponent {
  public:
   bool useWorldSpace = false;
+  float width = 0.1f;
+  engine::Color color = engine::Color::White();
+
+  ~LineRenderer() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
 
   int positionCount() const { return static_cast<int>(positions_.size()); }
   // Grows with zero points or drops the last ones.
@@ -35,6 +41,12 @@ class TrailRenderer : public ScriptComponent {
   float time = 0.5f;
   float minVertexDistance = 0.1f;
   bool emitting = true;
+  float width = 0.2f;
+  engine::Color color = engine::Color::White();
+
+  ~TrailRenderer() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
 
   int positionCount() const { return static_cast<int>(points_.size()); }
   Vec3 GetPosition(int index) const;

@@ -43,4 +43,10 @@ engine::Color Renderer::ShownColor(std::size_t slot, int propertyId) const {
   return m != nullptr ? m->GetColor(propertyId) : engine::Color::Clear();
 }
 
+bool Renderer::HasColor(std::size_t slot, int propertyId) const {
+  if (slot >= materials_.size()) return false;
+  const Material* m = materials_[slot].get();
+  return blocks_[slot].HasColor(propertyId) || (m != nullptr && m->HasColor(propertyId));
+}
+
 }  // namespace engine

@@ -35,6 +35,8 @@ class Renderer : public ScriptComponent {
   // What the slot shows for a property: its override, else its material's colour, else
   // (0, 0, 0, 0).
   engine::Color ShownColor(std::size_t slot, int propertyId) const;
+  // Whether the slot's override or its material sets the property.
+  bool HasColor(std::size_t slot, int propertyId) const;
 
  private:
   std::vector<MaterialPtr> materials_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/component.h"
+#include "platform/math.h"
 
 namespace engine {
 
@@ -42,8 +43,15 @@ class CanvasGroup : public ScriptComponent {
   bool ignoreParentGroups_ = false;
 };
 
+class Selectable;
+class InputField;
+class OnScreenJoystick;
+
 // The interface event system of a scene: its navigation switch lets keys and pads move
-// between, submit and cancel controls.
+// between, submit and cancel controls. Every frame it takes the pointer's presses to the
+// topmost control under them: a button clicks when released over itself, a slider follows the
+// drag, an input field takes the typed text until submitted or left, the joystick follows the
+// drag from its centre. The same in every backend, so a script replays the same.
 class EventSystem : public ScriptComponent {
  public:
   // The live event system of the loaded scenes, or null.
@@ -52,8 +60,28 @@ class EventSystem : public ScriptComponent {
   bool SendNavigationEvents() const { return sendNavigationEvents_; }
   void SetSendNavigationEvents(bool on) { sendNavigationEvents_ = on; }
 
+  // The control held down by the pointer, or null.
+  Selectable* Pressed() const { return pressed_.Get(); }
+  InputField* Focused() const { return focused_.Get(); }
+
+  // Text typed on a keyboard goes to the focused field of the current event system.
+  static void TypeText(const char* utf8);
+  // Editing keys for the focused field; true when one took the key.
+  static bool HandleEditingKey(bool backspace, bool submit);
+
+  void OnUpdate() override;
+  void OnDeactivate() override;
+
  private:
+  void Press(const Vec2& at);
+  void Drag(const Vec2& at);
+  void Release(const Vec2& at);
+  void Unfocus();
+
   bool sendNavigationEvents_ = true;
+  Ref<Selectable> pressed_;
+  Ref<InputField> focused_;
+  Ref<OnScreenJoystick> joystick_;
 };
 
 }  // namespace engine

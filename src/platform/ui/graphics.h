@@ -17,10 +17,18 @@ class Graphic : public ScriptComponent {
   void SetColor(const engine::Color& c) { color_ = c; }
   float Alpha() const { return color_.a; }
   void SetAlpha(float a) { color_.a = a; }
+  // Whether presses on it stop here (and go to the control it belongs to).
+  bool RaycastTarget() const { return raycastTarget_; }
+  void SetRaycastTarget(bool on) { raycastTarget_ = on; }
 
  private:
   engine::Color color_ = engine::Color::White();
+  bool raycastTarget_ = true;
 };
+
+// How an image shows its fill amount: not at all (always whole), from the left, from the
+// bottom, or clockwise around its centre from the top.
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 // An image with a sprite name and a fill amount in [0, 1].
 class Image : public Graphic {
@@ -29,9 +37,12 @@ class Image : public Graphic {
   void SetSprite(std::string name) { sprite_ = std::move(name); }
   float FillAmount() const { return fillAmount_; }
   void SetFillAmount(float amount);
+  FillMethod GetFillMethod() const { return fillMethod_; }
+  void SetFillMethod(FillMethod m) { fillMethod_ = m; }
 
  private:
   std::string sprite_;
+  FillMethod fillMethod_ = FillMethod::None;
   float fillAmount_ = 1.0f;
 };
 

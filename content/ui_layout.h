@@ -1,0 +1,15 @@
+#pragma once
+
+namespace engine {
+class SceneObject;
+}
+
+namespace content {
+
+// Lays the interface scene's screens out on the 1080x1920 reference screen and gives them their
+// looks: the start screen with its button and the shop, the HUD's texts, bars and counters, the
+// level, won and death screens with their panels and buttons. Objects are found by name under
+// `uiRoot`; a missing one is left alone.
+void LayOutUiScene(engine::SceneObject& uiRoot);
+
+}  // namespace content

@@ -1,0 +1,124 @@
+#include "platform/render/registry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera/camera.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh.h"
+#include "platform/world.h"
+
+namespace engine {
+namespace {
+
+// Whether a sphere touches the camera's view volume (tested in the camera's own space).
+bool InView(const Camera& cam, const Vec3& centre, float radius) {
+  const Vec3 local = glm::inverse(cam.Owner().Rotation()) * (centre - cam.Owner().Position());
+  if (local.z + radius < cam.NearClipPlane || local.z - radius > cam.FarClipPlane) return false;
+  const float ty = std::tan(glm::radians(Clamp(cam.FieldOfView, 1e-3f, 179.0f)) * 0.5f);
+  const float tx = ty * cam.Aspect();
+  // Distance from a side plane through the eye with slope t: (|x| - t z) / sqrt(1 + t^2).
+  if ((std::abs(local.x) - tx * local.z) > radius * std::sqrt(1.0f + tx * tx)) return false;
+  if ((std::abs(local.y) - ty * local.z) > radius * std::sqrt(1.0f + ty * ty)) return false;
+  return true;
+}
+
+void Tell(SceneObject& object, bool visible) {
+  for (const auto& c : object.Components()) {
+    Component* component = c.get();
+    if (!component->IsLive()) continue;
+    World::Guarded(visible ? "OnBecameVisible" : "OnBecameInvisible", [&] {
+      if (visible) {
+        component->OnBecameVisible();
+      } else {
+        component->OnBecameInvisible();
+      }
+    });
+  }
+}
+
+}  // namespace
+
+RenderRegistry* RenderRegistry::Get() {
+  World* world = World::Current();
+  if (world == nullptr) return nullptr;
+  RenderRegistry& r = world->State<RenderRegistry>();
+  if (!r.hooked_) {
+    r.hooked_ = true;
+    RenderRegistry* self = &r;
+    world->AddHook(FramePhase::AfterLateUpdate, [self] { self->UpdateVisibility(); });
+  }
+  return &r;
+}
+
+RenderRegistry* RenderRegistry::Find() {
+  World* world = World::Current();
+  return world != nullptr ? world->FindState<RenderRegistry>() : nullptr;
+}
+
+template <class T>
+void RenderRegistry::AddTo(std::vector<T*>& list, T* r) {
+  if (std::find(list.begin(), list.end(), r) == list.end()) list.push_back(r);
+}
+
+template <class T>
+void RenderRegistry::RemoveFrom(std::vector<T*>& list, T* r) {
+  const auto it = std::find(list.begin(), list.end(), r);
+  if (it == list.end()) return;
+  if (passing_) {
+    *it = nullptr;
+    holes_ = true;
+  } else {
+    list.erase(it);
+  }
+}
+
+void RenderRegistry::Add(MeshRenderer* r) {
+  AddTo(meshes_, r);
+}
+void RenderRegistry::Remove(MeshRenderer* r) {
+  RemoveFrom(meshes_, r);
+}
+void RenderRegistry::Add(LineRenderer* r) {
+  AddTo(lines_, r);
+}
+void RenderRegistry::Remove(LineRenderer* r) {
+  RemoveFrom(lines_, r);
+}
+void RenderRegistry::Add(TrailRenderer* r) {
+  AddTo(trails_, r);
+}
+void RenderRegistry::Remove(TrailRenderer* r) {
+  RemoveFrom(trails_, r);
+}
+
+void RenderRegistry::Compact() {
+  if (!holes_) return;
+  std::erase(meshes_, nullptr);
+  std::erase(lines_, nullptr);
+  std::erase(trails_, nullptr);
+  holes_ = false;
+}
+
+void RenderRegistry::UpdateVisibility() {
+  const Camera* cam = Camera::Main();
+  passing_ = true;
+  // A renderer that joins during the pass is tested from the next frame on.
+  const std::size_t count = meshes_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    MeshRenderer* r = meshes_[i];
+    if (r == nullptr) continue;
+    bool now = false;
+    if (cam != nullptr && r->Enabled() && r->GetMesh() != nullptr) {
+      const Bounds b = r->WorldBounds();
+      now = InView(*cam, b.Center(), glm::length(b.Size()) * 0.5f);
+    }
+    if (now == r->visible_) continue;
+    r->visible_ = now;
+    Tell(r->Owner(), now);
+  }
+  passing_ = false;
+  Compact();
+}
+
+}  // namespace engine

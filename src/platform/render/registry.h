@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+namespace engine {
+
+class MeshRenderer;
+class LineRenderer;
+class TrailRenderer;
+
+// The live renderers of the current world, in activation order, for the visibility pass and the
+// drawing backend. Renderers add themselves when they become live and leave when they stop.
+class RenderRegistry {
+ public:
+  // The current world's registry, created on first use (with its visibility pass); null
+  // without a world.
+  static RenderRegistry* Get();
+  static RenderRegistry* Find();
+
+  void Add(MeshRenderer* r);
+  void Remove(MeshRenderer* r);
+  void Add(LineRenderer* r);
+  void Remove(LineRenderer* r);
+  void Add(TrailRenderer* r);
+  void Remove(TrailRenderer* r);
+
+  // Entries may be null while a pass runs (a renderer left during it).
+  const std::vector<MeshRenderer*>& Meshes() const { return meshes_; }
+  const std::vector<LineRenderer*>& Lines() const { return lines_; }
+  const std::vector<TrailRenderer*>& Trails() const { return trails_; }
+
+  // Tests each mesh renderer against the main camera's view volume and tells the objects that
+  // came into view or went out of it. Runs after the late updates of every frame.
+  void UpdateVisibility();
+
+ private:
+  template <class T>
+  void AddTo(std::vector<T*>& list, T* r);
+  template <class T>
+  void RemoveFrom(std::vector<T*>& list, T* r);
+  void Compact();
+
+  std::vector<MeshRenderer*> meshes_;
+  std::vector<LineRenderer*> lines_;
+  std::vector<TrailRenderer*> trails_;
+  bool passing_ = false;
+  bool holes_ = false;
+  bool hooked_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,98 @@
+#include "platform/ui/layout.h"
+
+#include "platform/scene_object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
+#include "platform/world.h"
+
+namespace engine {
+
+RectLayout& RectLayout::Stretch(float inset) {
+  anchorMin = Vec2(0.0f);
+  anchorMax = Vec2(1.0f);
+  pivot = Vec2(0.5f);
+  anchoredPosition = Vec2(0.0f);
+  sizeDelta = Vec2(-2.0f * inset);
+  return *this;
+}
+
+Rect RectLayout::ScreenRect() const {
+  const SceneObject* parent = Owner().Parent();
+  const Rect p =
+      parent != nullptr ? Of(*parent) : Rect{0.0f, 0.0f, kReferenceWidth, kReferenceHeight};
+  const Vec2 lo(p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height);
+  const Vec2 hi(p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height);
+  const Vec2 size = hi - lo + sizeDelta;
+  const Vec2 pivotAt = lo + (hi - lo) * pivot + anchoredPosition;
+  const Vec2 scale(Owner().LocalScale());
+  const Vec2 scaled = size * scale;
+  const Vec2 origin = pivotAt - scaled * pivot;
+  return Rect{origin.x, origin.y, scaled.x, scaled.y};
+}
+
+Rect RectLayout::Of(const SceneObject& object) {
+  for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
+    if (const auto* layout = o->GetComponent<RectLayout>()) return layout->ScreenRect();
+  }
+  return Rect{0.0f, 0.0f, kReferenceWidth, kReferenceHeight};
+}
+
+namespace {
+
+void VisitUnder(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
+  if (!o.ActiveInHierarchy()) return;
+  visit(o);
+  for (SceneObject* child : o.Children()) {
+    if (const auto* nested = child->GetComponent<Canvas>(); nested != nullptr && !nested->Enabled())
+      continue;
+    VisitUnder(*child, visit);
+  }
+}
+
+void FindCanvases(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
+  if (!o.ActiveInHierarchy()) return;
+  if (const auto* canvas = o.GetComponent<Canvas>()) {
+    if (canvas->Enabled()) VisitUnder(o, visit);
+    return;
+  }
+  for (SceneObject* child : o.Children())
+    FindCanvases(*child, visit);
+}
+
+bool CatchesPresses(const SceneObject& o) {
+  for (const auto& c : o.Components()) {
+    if (!c->IsLive()) continue;
+    if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g != nullptr && g->RaycastTarget())
+      return true;
+    if (dynamic_cast<const Selectable*>(c.get()) != nullptr) return true;
+    if (const auto* j = dynamic_cast<const OnScreenJoystick*>(c.get()); j != nullptr && j->Shown())
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ForEachInterfaceObject(const std::function<void(SceneObject&)>& visit) {
+  if (World* w = World::Current())
+    w->ForEachRoot([&](SceneObject& root) { FindCanvases(root, visit); });
+}
+
+SceneObject* RaycastInterface(const Vec2& point) {
+  SceneObject* top = nullptr;
+  ForEachInterfaceObject([&](SceneObject& o) {
+    if (!CatchesPresses(o) || !CanvasGroup::AllowsRaycasts(o)) return;
+    if (RectLayout::Of(o).Contains(point)) top = &o;
+  });
+  return top;
+}
+
+Selectable* SelectableAt(const Vec2& point) {
+  SceneObject* hit = RaycastInterface(point);
+  if (hit == nullptr) return nullptr;
+  Selectable* s = hit->GetComponentInParent<Selectable>();
+  return s != nullptr && s->IsUsable() ? s : nullptr;
+}
+
+}  // namespace engine

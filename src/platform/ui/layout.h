@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace engine {
+
+// The interface is laid out on a 1080x1920 reference screen, pixels from the bottom-left; a
+// window scales it to fit, so these are also the input's screen coordinates.
+inline constexpr float kReferenceWidth = 1080.0f;
+inline constexpr float kReferenceHeight = 1920.0f;
+
+struct Rect {
+  float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+  bool Contains(const Vec2& p) const {
+    return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
+  }
+  Vec2 Center() const { return Vec2(x + width * 0.5f, y + height * 0.5f); }
+};
+
+// Where an interface object sits inside its parent's rectangle: anchors as fractions of the
+// parent (equal anchors pin a point, apart they stretch), the size added to the anchored span,
+// the pivot as a fraction of the own rectangle, the position of the pivot from the anchors.
+// The object's local scale scales the rectangle about the pivot.
+class RectLayout : public ScriptComponent {
+ public:
+  Vec2 anchorMin{0.5f};
+  Vec2 anchorMax{0.5f};
+  Vec2 pivot{0.5f};
+  Vec2 anchoredPosition{0.0f};
+  Vec2 sizeDelta{100.0f};
+
+  RectLayout() = default;
+  // Pinned at one anchor with a fixed size.
+  RectLayout(const Vec2& anchor, const Vec2& position, const Vec2& size)
+      : anchorMin(anchor), anchorMax(anchor), anchoredPosition(position), sizeDelta(size) {}
+
+  // Makes it fill the parent, less `inset` on every side.
+  RectLayout& Stretch(float inset = 0.0f);
+
+  Rect ScreenRect() const;
+  // The rectangle of an object: its own layout's, else its parent's, else the whole screen.
+  static Rect Of(const SceneObject& object);
+};
+
+// Visits what the interface draws in drawing order (later is on top): each enabled canvas of
+// the loaded scenes in hierarchy order and, under it, the active objects depth first, leaving
+// out disabled canvases nested inside.
+void ForEachInterfaceObject(const std::function<void(SceneObject&)>& visit);
+
+class Selectable;
+
+// The topmost object under `point` that catches presses: a drawn graphic marked as a raycast
+// target, a selectable or a shown joystick, under groups that block raycasts. Null when none.
+SceneObject* RaycastInterface(const Vec2& point);
+
+// The control that a press at `point` goes to: the nearest selectable at or above the topmost
+// hit, when it can be used now. Null when there is none (a blocked or disabled control under
+// the point keeps the press from reaching what lies below it).
+Selectable* SelectableAt(const Vec2& point);
+
+}  // namespace engine

@@ -1,0 +1,295 @@
+#include "platform/window/window_backend.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "platform/camera/camera.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "platform/log.h"
+#include "platform/ui/canvas.h"
+#include "platform/window/ui_renderer.h"
+#include "platform/window/world_renderer.h"
+#include "platform/world.h"
+
+namespace engine {
+namespace {
+
+constexpr int kReferenceWidth = 1080;
+constexpr int kReferenceHeight = 1920;
+
+struct Viewport {
+  int x = 0, y = 0, width = 1, height = 1;
+};
+
+// The largest 9:16 rectangle centred in the drawable area.
+Viewport Letterbox(int width, int height) {
+  Viewport v;
+  v.height = std::min(height, width * kReferenceHeight / kReferenceWidth);
+  v.width = v.height * kReferenceWidth / kReferenceHeight;
+  v.x = (width - v.width) / 2;
+  v.y = (height - v.height) / 2;
+  return v;
+}
+
+class WindowBackend final : public DrawBackend {
+ public:
+  ~WindowBackend() override {
+    ui_.reset();
+    world_.reset();
+    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  bool Open(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      *error = std::string("cannot start SDL video: ") + SDL_GetError();
+      return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Fits the desktop: at most 960 high, 9:16.
+    int height = 960;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+      height = std::min(height, usable.h * 9 / 10);
+    }
+    const int width = height * kReferenceWidth / kReferenceHeight;
+    window_ =
+        SDL_CreateWindow("Korvani", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+      *error = std::string("cannot open the window: ") + SDL_GetError();
+      return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr) {
+      *error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+      return false;
+    }
+    vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+    world_ = std::make_unique<WorldRenderer>();
+    ui_ = std::make_unique<UiRenderer>();
+    if (!world_->Init() || !ui_->Init()) {
+      *error = "cannot build the shaders";
+      return false;
+    }
+    Camera::SetScreenSize(kReferenceWidth, kReferenceHeight);
+    return true;
+  }
+
+  bool PumpEvents() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+      switch (e.type) {
+        case SDL_QUIT:
+          open_ = false;
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          if (e.key.repeat == 0) Key(e.key);
+          break;
+        case SDL_TEXTINPUT:
+          EventSystem::TypeText(e.text.text);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+            Pointer(e.type == SDL_MOUSEBUTTONDOWN ? "down" : "up", Map(e.button.x, e.button.y));
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK) != 0) {
+            Pointer("move", Map(e.motion.x, e.motion.y));
+          }
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+          Finger(e.tfinger);
+          break;
+        default:
+          break;
+      }
+    }
+    return open_;
+  }
+
+  void Render(World& world) override {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    viewport_ = Letterbox(std::max(w, 1), std::max(h, 1));
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    calls_ = world_->Draw(Camera::Main());
+    calls_ += ui_->Draw(world, Camera::Main());
+    glDisable(GL_SCISSOR_TEST);
+    // Kept for a screenshot of this frame after the swap.
+    pixels_.resize(static_cast<std::size_t>(viewport_.width) * viewport_.height * 4);
+    shotValid_ = false;
+    if (wantShot_) {
+      glReadBuffer(GL_BACK);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(viewport_.x, viewport_.y, viewport_.width, viewport_.height, GL_RGBA,
+                   GL_UNSIGNED_BYTE, pixels_.data());
+      shotValid_ = true;
+    }
+    SDL_GL_SwapWindow(window_);
+  }
+
+  bool SaveScreenshot(const std::string& path) override {
+    if (!shotValid_) {
+      Log::Error("screenshot: no frame was kept for " + path);
+      return false;
+    }
+    const int stride = viewport_.width * 4;
+    std::vector<unsigned char> flipped(pixels_.size());
+    for (int y = 0; y < viewport_.height; ++y) {
+      std::copy_n(pixels_.data() + static_cast<std::size_t>(viewport_.height - 1 - y) * stride,
+                  stride, flipped.data() + static_cast<std::size_t>(y) * stride);
+    }
+    for (std::size_t i = 3; i < flipped.size(); i += 4)
+      flipped[i] = 255;
+    if (stbi_write_png(path.c_str(), viewport_.width, viewport_.height, 4, flipped.data(),
+                       stride) == 0) {
+      Log::Error("screenshot: cannot write " + path);
+      return false;
+    }
+    return true;
+  }
+
+  void KeepNextFrame(bool on) override { wantShot_ = on; }
+  bool HasVsync() const override { return vsync_; }
+  int LastDrawCalls() const override { return calls_; }
+
+ private:
+  // Window pixels (origin top-left) to reference-screen pixels (origin bottom-left).
+  Vec2 Map(float windowX, float windowY) const {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    const Viewport v = Letterbox(std::max(dw, 1), std::max(dh, 1));
+    const float px = windowX * float(dw) / float(std::max(ww, 1));
+    const float py = float(dh) - windowY * float(dh) / float(std::max(wh, 1));
+    const float x = (px - float(v.x)) * kReferenceWidth / float(v.width);
+    const float y = (py - float(v.y)) * kReferenceHeight / float(v.height);
+    return Vec2(Clamp(x, 0.0f, kReferenceWidth), Clamp(y, 0.0f, kReferenceHeight));
+  }
+
+  static void Record(const std::string& what) { InputRecorder::Note(what); }
+
+  void Pointer(const char* verb, const Vec2& p) {
+    const std::string verbText(verb);
+    if (verbText == "down") {
+      Input::PointerDown(p);
+    } else if (verbText == "move") {
+      Input::PointerMove(p);
+    } else {
+      Input::PointerUp(p);
+    }
+    Record(verbText + " " + std::to_string(std::lround(p.x)) + " " +
+           std::to_string(std::lround(p.y)));
+  }
+
+  // The first finger down is the pointer (finger 0); the others are touches 1, 2, ...
+  void Finger(const SDL_TouchFingerEvent& f) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const Vec2 p = Map(f.x * float(ww), f.y * float(wh));
+    if (f.type == SDL_FINGERDOWN) {
+      int id = 0;
+      while (
+          std::any_of(fingers_.begin(), fingers_.end(), [&](auto& kv) { return kv.second == id; }))
+        ++id;
+      fingers_[f.fingerId] = id;
+      if (id == 0) {
+        Pointer("down", p);
+      } else {
+        Input::TouchBegin(id, p);
+      }
+      return;
+    }
+    const auto it = fingers_.find(f.fingerId);
+    if (it == fingers_.end()) return;
+    const int id = it->second;
+    if (f.type == SDL_FINGERMOTION) {
+      if (id == 0) {
+        Pointer("move", p);
+      } else {
+        Input::TouchMove(id, p);
+      }
+      return;
+    }
+    fingers_.erase(it);
+    if (id == 0) {
+      Pointer("up", p);
+    } else {
+      Input::TouchEnd(id);
+    }
+  }
+
+  void Key(const SDL_KeyboardEvent& k) {
+    const bool down = k.type == SDL_KEYDOWN;
+    if (down && EventSystem::HandleEditingKey(
+                    k.keysym.sym == SDLK_BACKSPACE,
+                    k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER)) {
+      return;
+    }
+    const char* name = SDL_GetKeyName(k.keysym.sym);
+    if (name == nullptr || *name == '\0') return;
+    std::string key(name);
+    // Names with spaces do not fit a script line.
+    std::replace(key.begin(), key.end(), ' ', '_');
+    Input::SetKey(key, down);
+    Record("key " + key + (down ? " down" : " up"));
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::unique_ptr<WorldRenderer> world_;
+  std::unique_ptr<UiRenderer> ui_;
+  Viewport viewport_;
+  std::vector<unsigned char> pixels_;
+  std::map<SDL_FingerID, int> fingers_;
+  bool open_ = true;
+  bool vsync_ = false;
+  bool wantShot_ = false;
+  bool shotValid_ = false;
+  int calls_ = 0;
+};
+
+}  // namespace
+
+bool DisplayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+std::unique_ptr<DrawBackend> OpenWindow(std::string* error) {
+  auto backend = std::make_unique<WindowBackend>();
+  std::string message;
+  if (!backend->Open(&message)) {
+    if (error != nullptr) *error = message;
+    return nullptr;
+  }
+  return backend;
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/camera/camera.h"
+#include "platform/render/mesh.h"
+#include "support/test_world.h"
+
+namespace {
+
+using engine::Primitive;
+using engine::Vec3;
+
+TEST(PrimitiveTest, ShapesAreValidClosedAndSized) {
+  struct Case {
+    Primitive shape;
+    Vec3 size;
+  };
+  const Case cases[] = {
+      {Primitive::Box, Vec3(1.0f)},        {Primitive::Sphere, Vec3(1.0f)},
+      {Primitive::Capsule, Vec3(1, 2, 1)}, {Primitive::Cylinder, Vec3(1, 2, 1)},
+      {Primitive::Plane, Vec3(10, 0, 10)}, {Primitive::Quad, Vec3(1, 1, 0)},
+  };
+  for (const Case& c : cases) {
+    const engine::MeshPtr mesh = engine::GetPrimitive(c.shape);
+    SCOPED_TRACE(mesh->name);
+    EXPECT_TRUE(mesh->IsValid());
+    ASSERT_EQ(mesh->subMeshes.size(), 1u);
+    EXPECT_GT(mesh->subMeshes[0].size(), 0u);
+    EXPECT_EQ(mesh->normals.size(), mesh->VertexCount());
+    EXPECT_EQ(mesh->tangents.size(), mesh->VertexCount());
+    const engine::Bounds b = mesh->ComputeBounds();
+    for (int axis = 0; axis < 3; ++axis)
+      EXPECT_NEAR(b.Size()[axis], c.size[axis], 1e-4f);
+    EXPECT_NEAR(glm::length(b.Center()), 0.0f, 1e-4f);
+    for (const Vec3& n : mesh->normals)
+      EXPECT_NEAR(glm::length(n), 1.0f, 1e-4f);
+    EXPECT_EQ(engine::GetPrimitive(c.shape), mesh);  // built once, shared
+  }
+  engine::Mesh broken = *engine::GetPrimitive(Primitive::Quad);
+  broken.subMeshes[0].push_back(99);
+  EXPECT_FALSE(broken.IsValid());
+}
+
+// Reports what it is told.
+class VisibilityProbe : public engine::ScriptComponent {
+ public:
+  explicit VisibilityProbe(std::vector<std::string>* log) : log_(log) {}
+  void OnBecameVisible() override { log_->push_back(Owner().Name() + ":visible"); }
+  void OnBecameInvisible() override { log_->push_back(Owner().Name() + ":invisible"); }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST(MeshRendererTest, VisibilityFollowsTheMainCameraViewVolume) {
+  TestWorld tw;
+  std::vector<std::string> log;
+  engine::SceneObject* cam = tw->CreateObject("Cam");
+  cam->SetTag("MainCamera");
+  cam->AddComponent<engine::Camera>();
+  auto box = [&](const char* name, Vec3 at) {
+    engine::SceneObject* o = tw->CreateObject(name);
+    o->SetPosition(at);
+    o->AddComponent<engine::MeshFilter>(engine::GetPrimitive(Primitive::Box));
+    o->AddComponent<engine::MeshRenderer>();
+    o->AddComponent<VisibilityProbe>(&log);
+    return o;
+  };
+  engine::SceneObject* ahead = box("Ahead", Vec3(0, 0, 10));
+  box("Behind", Vec3(0, 0, -10));
+  box("FarSide", Vec3(100, 0, 10));
+  // Just outside the left edge of the view, but its half-width reaches in.
+  box("Edge", Vec3(-(std::tan(glm::radians(30.0f)) * (1080.0f / 1920.0f) * 10.0f + 0.4f), 0, 10));
+  tw.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"Ahead:visible", "Edge:visible"}));
+  EXPECT_TRUE(ahead->GetComponent<engine::MeshRenderer>()->IsVisible());
+
+  log.clear();
+  ahead->SetPosition(Vec3(0, 0, 2000));  // past the far plane
+  tw.Step();
+  tw.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"Ahead:invisible"}));
+
+  log.clear();
+  cam->SetActive(false);  // no main camera: nothing is seen
+  tw.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"Edge:invisible"}));
+}
+
+}  // namespace
