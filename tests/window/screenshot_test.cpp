@@ -1,0 +1,200 @@
+// The game in a real window (under Xvfb with Mesa's software renderer when there is no
+// display): the win demo with screenshots at the start screen, in the first section and on the
+// won screen, each checked for what must be on it.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Source() {
+  const char* s = std::getenv("KORVANI_SOURCE_DIR");
+  return s != nullptr ? s : ".";
+}
+
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// A display to draw on: the one of the session, else a private Xvfb started for these tests.
+class Display {
+ public:
+  Display() {
+    const char* d = std::getenv("DISPLAY");
+    if (d != nullptr && *d != '\0') {
+      name_ = d;
+      return;
+    }
+    if (!OnPath("Xvfb")) return;
+    for (int n = 90 + getpid() % 50; n < 200 && name_.empty(); ++n) {
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (fs::exists(lock)) continue;
+      const std::string display = ":" + std::to_string(n);
+      pid_ = fork();
+      if (pid_ == 0) {
+        std::freopen("/dev/null", "w", stderr);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      // The server is up once its socket exists (it takes a few tens of milliseconds).
+      for (int i = 0; i < 500 && !fs::exists(socket); ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (fs::exists(socket)) {
+        name_ = display;
+      } else {
+        Stop();
+      }
+    }
+  }
+  ~Display() { Stop(); }
+  const std::string& Name() const { return name_; }
+
+ private:
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  std::string name_;
+  pid_t pid_ = -1;
+};
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+
+  // The pixel at a point of the reference screen (pixels from the bottom-left of 1080x1920).
+  const unsigned char* At(float x, float y) const {
+    const int px = std::clamp(int(x / 1080.0f * float(width)), 0, width - 1);
+    const int py = std::clamp(int((1920.0f - y) / 1920.0f * float(height)), 0, height - 1);
+    return &rgb[(static_cast<std::size_t>(py) * width + px) * 3];
+  }
+  // Share of the sampled points of a reference rectangle that pass `test`.
+  double Share(float x0, float y0, float x1, float y1,
+               const std::function<bool(const unsigned char*)>& test) const {
+    int hits = 0, all = 0;
+    for (float y = y0; y <= y1; y += 8.0f) {
+      for (float x = x0; x <= x1; x += 8.0f) {
+        ++all;
+        hits += test(At(x, y)) ? 1 : 0;
+      }
+    }
+    return all > 0 ? double(hits) / all : 0.0;
+  }
+};
+
+Picture Load(const fs::path& file) {
+  Picture p;
+  int channels = 0;
+  unsigned char* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 3);
+  if (data != nullptr) {
+    p.rgb.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 3);
+    stbi_image_free(data);
+  }
+  return p;
+}
+
+// Near a colour given in 0..1, each channel within `tolerance` of 255.
+std::function<bool(const unsigned char*)> Near(float r, float g, float b, int tolerance = 14) {
+  return [=](const unsigned char* px) {
+    return std::abs(px[0] - int(r * 255.0f)) <= tolerance &&
+           std::abs(px[1] - int(g * 255.0f)) <= tolerance &&
+           std::abs(px[2] - int(b * 255.0f)) <= tolerance;
+  };
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+    out += buffer;
+  const int status = pclose(pipe);
+  if (status != 0) out += "\nexit status " + std::to_string(status);
+  return out;
+}
+
+// The flow lines: everything printed but the screenshot notes.
+std::vector<std::string> FlowLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::stringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("screenshot ", 0) != 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(WindowTest, WinDemoLooksAsDesignedAndPlaysAsHeadless) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const fs::path dir = fs::temp_directory_path() / ("korvani-window-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string game = std::string(KORVANI_GAME);
+  const std::string common =
+      " --input " + Source() + "/content/demo/win.txt --frames 1200 --seed 1";
+  const std::string window = "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 " + game +
+                             " --window" + common + " --data-dir " + (dir / "w").string() +
+                             " --screenshot " + (dir / "start.png").string() +
+                             " --screenshot-at 0.5 --screenshot " + (dir / "play.png").string() +
+                             " --screenshot-at 3.1 --screenshot " + (dir / "won.png").string() +
+                             " --screenshot-at 19 2>/dev/null";
+  const std::string headless =
+      game + " --headless" + common + " --data-dir " + (dir / "h").string() + " 2>/dev/null";
+  const std::string windowOut = RunCommand(window);
+  const std::string headlessOut = RunCommand(headless);
+  ASSERT_NE(windowOut.find("screenshot " + (dir / "won.png").string()), std::string::npos)
+      << windowOut;
+  EXPECT_EQ(FlowLines(windowOut), FlowLines(headlessOut));
+
+  // The start screen: its green "Start" button where it is laid out, the shop below it.
+  const Picture start = Load(dir / "start.png");
+  ASSERT_GT(start.width, 100);
+  EXPECT_GT(start.Share(300, 470, 780, 490, Near(0.2f, 0.75f, 0.3f)), 0.95);
+  EXPECT_GT(start.Share(80, 144, 500, 152, Near(0.95f, 0.55f, 0.1f)), 0.95);
+
+  // The first section: the level's ground, lit from above, fills most of the lower half.
+  const Picture play = Load(dir / "play.png");
+  EXPECT_GT(play.Share(0, 0, 1080, 960, Near(0.457f, 0.761f, 0.305f)), 0.6);
+  EXPECT_LT(play.Share(300, 470, 780, 490, Near(0.2f, 0.75f, 0.3f, 6)), 0.05);  // no start button
+
+  // The won screen: its dark panel over the world and its yellow "Next level" button.
+  const Picture won = Load(dir / "won.png");
+  EXPECT_GT(won.Share(120, 560, 180, 1400,
+                      [](const unsigned char* p) {
+                        return p[2] > p[0] + 20 && p[0] < 90 && p[1] < 110 && p[2] < 130;
+                      }),
+            0.9);
+  EXPECT_GT(won.Share(260, 625, 820, 640, Near(1.0f, 0.8f, 0.1f)), 0.95);
+  fs::remove_all(dir);
+}
+
+}  // namespace
