@@ -46,7 +46,7 @@ class WindowBackend final : public DrawBackend {
     world_.reset();
     if (context_ != nullptr) SDL_GL_DeleteContext(context_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_Quit();
   }
 
   bool Open(std::string* error) {
