@@ -5,8 +5,8 @@
 
 #include "server/score_server.h"
 #include "server/score_service.h"
-#include "server/score_store.h"
 #include "server/server_config.h"
+#include "server/sqlite_score_store.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  auto store = scoreserver::ScoreStore::Open(config->db, &error);
+  auto store = scoreserver::SqliteScoreStore::Open(config->db, &error);
   if (!store) {
     std::fprintf(stderr, "score-server: cannot open %s: %s\n", config->db.string().c_str(),
                  error.c_str());

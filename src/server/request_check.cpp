@@ -51,8 +51,12 @@ bool IsDeviceId(std::string_view text) {
 }
 
 std::optional<int> ParseInt32(std::string_view text) {
-  const std::size_t digits = !text.empty() && text.front() == '-' ? text.size() - 1 : text.size();
-  if (digits == 0 || digits > 10) return std::nullopt;
+  const std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  // One spelling per number: "007" or "-0" would be stored as another text than was signed.
+  if (digits.front() == '0' && (digits.size() > 1 || digits.size() != text.size())) {
+    return std::nullopt;
+  }
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;

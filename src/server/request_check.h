@@ -22,7 +22,8 @@ ParsedQuery ParseQuery(std::string_view target);
 
 // 8-4-4-4-12 lower-case hexadecimal digits, as the game writes its device ids.
 bool IsDeviceId(std::string_view text);
-// A decimal 32-bit integer: an optional '-' and at most 10 digits, nothing else.
+// A decimal 32-bit integer in its one canonical form: an optional '-' and at most 10 digits,
+// no leading zero, no "-0", nothing else.
 std::optional<int> ParseInt32(std::string_view text);
 // Valid UTF-8 (shortest forms, no surrogates), no control characters, 1 to kMaxNameChars
 // characters.

@@ -1,6 +1,7 @@
 #include "server/score_service.h"
 
 #include <array>
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "platform/crypto/crypto.h"
@@ -70,10 +71,18 @@ Reply Stored(ScoreStore::Outcome outcome) {
   return Refuse(500, "storage error");
 }
 
-Reply Json(const nlohmann::json& value) {
+std::string JsonText(const nlohmann::json& value) {
   // Replace rather than throw on text the operator stored that is not valid UTF-8.
-  return Reply{200, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-               "application/json"};
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Reply Json(std::string text) {
+  return Reply{200, std::move(text), "application/json"};
+}
+
+// Hands the store's outcome on as the script's reply.
+ScoreStore::Done AnswerWith(ScoreService::Respond respond) {
+  return [respond = std::move(respond)](ScoreStore::Outcome outcome) { respond(Stored(outcome)); };
 }
 
 }  // namespace
@@ -92,27 +101,62 @@ bool ScoreService::Signed(std::string_view hash, std::string_view signedText) co
   return engine::crypto::ConstantTimeEquals(engine::crypto::Md5Hex(text), hash);
 }
 
-Reply ScoreService::Handle(std::string_view method, std::string_view path,
-                           std::string_view target) const {
+std::shared_ptr<const std::string> ScoreService::RankingReply() const {
+  const std::uint64_t wanted = store_.RankingVersion();
+  auto fresh = [this, wanted]() -> std::shared_ptr<const std::string> {
+    std::lock_guard lock(cacheMutex_);
+    return cache_.body && cache_.version >= wanted ? cache_.body : nullptr;
+  };
+  if (auto body = fresh()) return body;
+  std::lock_guard rebuild(rebuildMutex_);
+  if (auto body = fresh()) return body;  // built by another thread while this one waited
+  // The version read before the rows: the copy is never newer than its version says.
+  const std::uint64_t version = store_.RankingVersion();
+  const auto rows = store_.Ranking(limits_.rankingRows);
+  if (!rows) return nullptr;
+  nlohmann::json out = nlohmann::json::array();
+  for (const RankingRow& r : *rows) {
+    out.push_back(
+        {{"name", r.name}, {"score", r.score}, {"device", r.device}, {"levelnum", r.levelnum}});
+  }
+  auto body = std::make_shared<const std::string>(JsonText(out));
+  std::lock_guard lock(cacheMutex_);
+  cache_ = CachedRanking{version, body};
+  return body;
+}
+
+Reply ScoreService::HandleNow(std::string_view method, std::string_view path,
+                              std::string_view target) const {
+  std::promise<Reply> answer;
+  auto future = answer.get_future();
+  Handle(method, path, target, [&answer](Reply reply) { answer.set_value(std::move(reply)); });
+  return future.get();
+}
+
+void ScoreService::Handle(std::string_view method, std::string_view path, std::string_view target,
+                          Respond respond) const {
+  auto refuse = [&respond](int status, std::string reason) {
+    respond(Refuse(status, std::move(reason)));
+  };
   const Script* script = FindScript(path);
-  if (script == nullptr) return Refuse(404, "unknown script");
-  if (target.size() > limits_.maxTargetBytes) return Refuse(414, "request too long");
+  if (script == nullptr) return refuse(404, "unknown script");
+  if (target.size() > limits_.maxTargetBytes) return refuse(414, "request too long");
   const std::string_view effective = method == "HEAD" ? std::string_view("GET") : method;
-  if (effective != script->method) return Refuse(405, "method not allowed");
+  if (effective != script->method) return refuse(405, "method not allowed");
 
   const ParsedQuery query = ParseQuery(target);
-  if (!query.error.empty()) return Refuse(400, query.error);
+  if (!query.error.empty()) return refuse(400, query.error);
   std::size_t expected = 0;
   for (std::string_view key : script->keys) {
     if (key.empty()) continue;
     ++expected;
-    if (!query.values.contains(key)) return Refuse(400, "missing " + std::string(key));
+    if (!query.values.contains(key)) return refuse(400, "missing " + std::string(key));
   }
-  if (query.values.size() != expected) return Refuse(400, "unexpected key");
+  if (query.values.size() != expected) return refuse(400, "unexpected key");
   auto value = [&query](std::string_view key) -> const std::string& {
     return query.values.find(key)->second;
   };
-  if (value("table") != script->table) return Refuse(400, "unknown table");
+  if (value("table") != script->table) return refuse(400, "unknown table");
 
   switch (script->id) {
     case ScriptId::SaveHighScores:
@@ -120,41 +164,36 @@ Reply ScoreService::Handle(std::string_view method, std::string_view path,
       const std::string& name = value("name");
       const std::string& device = value("device");
       const auto score = ParseInt32(value("score"));
-      if (!IsValidName(name)) return Refuse(400, "bad name");
-      if (!score) return Refuse(400, "bad score");
-      if (!IsDeviceId(device)) return Refuse(400, "bad device");
+      if (!IsValidName(name)) return refuse(400, "bad name");
+      if (!score) return refuse(400, "bad score");
+      if (!IsDeviceId(device)) return refuse(400, "bad device");
       if (script->id == ScriptId::SaveHighScores) {
-        if (!Signed(value("hash"), name + value("score"))) return Refuse(403, "bad hash");
-        return Stored(store_.SaveHighScore(device, name, *score));
+        if (!Signed(value("hash"), name + value("score"))) return refuse(403, "bad hash");
+        return store_.SaveHighScore(device, name, *score, AnswerWith(std::move(respond)));
       }
-      if (!Signed(value("hash"), device)) return Refuse(403, "bad hash");
-      return Stored(store_.RecordVoucherCheck(device, *score));
+      if (!Signed(value("hash"), device)) return refuse(403, "bad hash");
+      return store_.RecordVoucherCheck(device, *score, AnswerWith(std::move(respond)));
     }
     case ScriptId::SaveMission: {
       const std::string& device = value("device");
       const auto id = ParseInt32(value("id"));
-      if (!IsDeviceId(device)) return Refuse(400, "bad device");
-      if (!id) return Refuse(400, "bad id");
-      if (!Signed(value("hash"), device)) return Refuse(403, "bad hash");
-      return Stored(store_.SaveMissionOwner(device, *id));
+      if (!IsDeviceId(device)) return refuse(400, "bad device");
+      if (!id) return refuse(400, "bad id");
+      if (!Signed(value("hash"), device)) return refuse(403, "bad hash");
+      return store_.SaveMissionOwner(device, *id, AnswerWith(std::move(respond)));
     }
     case ScriptId::GetHighScores: {
-      const auto rows = store_.Ranking(limits_.rankingRows);
-      if (!rows) return Refuse(500, "storage error");
-      nlohmann::json out = nlohmann::json::array();
-      for (const RankingRow& r : *rows) {
-        out.push_back(
-            {{"name", r.name}, {"score", r.score}, {"device", r.device}, {"levelnum", r.levelnum}});
-      }
-      return Json(out);
+      const auto body = RankingReply();
+      if (!body) return refuse(500, "storage error");
+      return respond(Json(*body));
     }
     case ScriptId::GetMission: {
       // A device that has no id yet asks with an empty one; it owns nothing.
       const std::string& device = value("device");
-      if (!device.empty() && !IsDeviceId(device)) return Refuse(400, "bad device");
-      if (!ParseInt32(value("versionnum"))) return Refuse(400, "bad versionnum");
+      if (!device.empty() && !IsDeviceId(device)) return refuse(400, "bad device");
+      if (!ParseInt32(value("versionnum"))) return refuse(400, "bad versionnum");
       const auto rows = store_.Missions(device, limits_.missionRows);
-      if (!rows) return Refuse(500, "storage error");
+      if (!rows) return refuse(500, "storage error");
       nlohmann::json out = nlohmann::json::array();
       for (const MissionRow& m : *rows) {
         const bool owned = m.ownedByRequester && !device.empty();
@@ -168,10 +207,10 @@ Reply ScoreService::Handle(std::string_view method, std::string_view path,
                        {"numoftickets", m.numoftickets},
                        {"mission_type", m.missionType}});
       }
-      return Json(out);
+      return respond(Json(JsonText(out)));
     }
   }
-  return Refuse(500, "unhandled script");
+  refuse(500, "unhandled script");
 }
 
 }  // namespace scoreserver

@@ -1,16 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
-#include <mutex>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace scoreserver {
 
@@ -33,50 +28,31 @@ struct MissionRow {
   bool ownedByRequester = false;
 };
 
-// The server's storage: one SQLite connection in WAL mode, every access serialised, every
-// statement prepared once with bound values. Missions themselves are written by the operator
-// (table "mission"); the server only reads them.
+// What the scripts need from storage, and nothing of how it is kept. Writes are acknowledged
+// through `done`, only once they are durable; `done` may run on another thread, and runs
+// exactly once. Reads may run from any thread at the same time as writes.
 class ScoreStore {
  public:
-  // Creates the file and its tables when needed. Nothing (and `error` set) when it cannot.
-  static std::unique_ptr<ScoreStore> Open(const std::filesystem::path& file, std::string* error);
-  ~ScoreStore();
-  ScoreStore(const ScoreStore&) = delete;
-  ScoreStore& operator=(const ScoreStore&) = delete;
-
   enum class Outcome { Ok, UnknownMission, Failed };
+  using Done = std::function<void(Outcome)>;
+
+  virtual ~ScoreStore() = default;
 
   // One row per device, keeping its best score (a tie keeps the earlier row).
-  Outcome SaveHighScore(std::string_view device, std::string_view name, int score);
+  virtual void SaveHighScore(std::string device, std::string name, int score, Done done) = 0;
   // The last score each device asked about, with the number of checks.
-  Outcome RecordVoucherCheck(std::string_view device, int score);
-  // Recording an owner twice keeps one row.
-  Outcome SaveMissionOwner(std::string_view device, int missionId);
+  virtual void RecordVoucherCheck(std::string device, int score, Done done) = 0;
+  // Recording an owner twice keeps one row; a mission that does not exist is UnknownMission.
+  virtual void SaveMissionOwner(std::string device, int missionId, Done done) = 0;
 
   // Best first, earlier first on equal scores.
-  std::optional<std::vector<RankingRow>> Ranking(int limit);
-  // By id; `ownedByRequester` tells whether `device` owns each.
-  std::optional<std::vector<MissionRow>> Missions(std::string_view device, int limit);
-
- private:
-  enum Statement {
-    kSaveHighScore,
-    kVoucherCheck,
-    kMissionExists,
-    kSaveOwner,
-    kRanking,
-    kMissions,
-    kStatementCount
-  };
-
-  explicit ScoreStore(sqlite3* db) : db_(db) {}
-  bool Prepare(std::string* error);
-  sqlite3_stmt* Use(Statement s);
-
-  std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* statements_[kStatementCount] = {};
-  std::int64_t lastReached_ = 0;  // order in which best scores were reached, for ties
+  virtual std::optional<std::vector<RankingRow>> Ranking(int limit) = 0;
+  // Rises after every acknowledged change to the ranking, before its acknowledgement: a
+  // ranking read after a higher version than a copy was built from may differ from it.
+  virtual std::uint64_t RankingVersion() const = 0;
+  // The missions still open (not finished, end date ahead), newest first; `ownedByRequester`
+  // tells whether `device` owns each.
+  virtual std::optional<std::vector<MissionRow>> Missions(std::string_view device, int limit) = 0;
 };
 
 }  // namespace scoreserver

@@ -25,9 +25,12 @@ TEST(ParseQueryTest, DecodesValuesAndRefusesRepeatsAndBadEscapes) {
     const char* error;
   };
   const Case refused[] = {
-      {"/x?a=1&a=2", "repeated key"},  {"/x?a=1&%61=2", "repeated key"},  // the same key once
-                                                                          // decoded
-      {"/x?a=%zz", "malformed query"}, {"/x?a=%4", "malformed query"},   {"/x?=1", "empty key"},
+      {"/x?a=1&a=2", "repeated key"},
+      {"/x?a=1&%61=2", "repeated key"},  // the same key once
+                                         // decoded
+      {"/x?a=%zz", "malformed query"},
+      {"/x?a=%4", "malformed query"},
+      {"/x?=1", "empty key"},
   };
   for (const Case& c : refused)
     EXPECT_EQ(ParseQuery(c.target).error, c.error) << c.target;
@@ -52,7 +55,11 @@ TEST(RequestValuesTest, Int32) {
       {"0", 0},
       {"120", 120},
       {"-5", -5},
-      {"007", 7},
+      {"007", std::nullopt},  // leading zeros and "-0" would be stored as another text
+      {"00", std::nullopt},
+      {"-0", std::nullopt},
+      {"-05", std::nullopt},
+      {"-10", -10},
       {"2147483647", 2147483647},
       {"-2147483648", std::numeric_limits<int>::min()},
       {"2147483648", std::nullopt},

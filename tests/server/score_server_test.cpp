@@ -15,7 +15,7 @@
 #include "platform/net/http.h"
 #include "platform/settings_store.h"
 #include "server/score_service.h"
-#include "server/score_store.h"
+#include "server/sqlite_score_store.h"
 #include "server_db.h"
 #include "support/test_world.h"
 
@@ -32,14 +32,16 @@ class ScoreServerTest : public ::testing::Test {
  protected:
   ScoreServerTest() {
     std::string error;
-    store_ = scoreserver::ScoreStore::Open(dir_.path() / "scores.db", &error);
+    store_ = scoreserver::SqliteScoreStore::Open(dir_.path() / "scores.db", &error);
     EXPECT_NE(store_, nullptr) << error;
     db_ = std::make_unique<ServerDb>(dir_.path() / "scores.db");
-    EXPECT_TRUE(db_->Exec(
-        "INSERT INTO mission (id, mission_txt, mission_detail, enddate, finished, amount,"
-        " numoftickets, mission_type) VALUES"
-        " (17, 'Reach level 5', 'Level 5', '2030-01-31 18:00:00', 0, 5, 3, 'Level'),"
-        " (18, 'Collect coins', '100 coins', '2030-02-28 18:00:00', 1, 100, 1, 'Coins')"));
+    EXPECT_TRUE(
+        db_->Exec("INSERT INTO mission (id, mission_txt, mission_detail, enddate, finished, amount,"
+                  " numoftickets, mission_type) VALUES"
+                  " (17, 'Reach level 5', 'Level 5', '2999-01-31 18:00:00', 0, 5, 3, 'Level'),"
+                  " (18, 'Collect coins', '100 coins', '2999-02-28 18:00:00', 0, 100, 1, 'Coins'),"
+                  " (19, 'Finished', '', '2999-02-28 18:00:00', 1, 1, 1, 'Coins'),"
+                  " (20, 'Over', '', '2001-02-28 18:00:00', 0, 1, 1, 'Coins')"));
     service_ = std::make_unique<scoreserver::ScoreService>(*store_, kSecret);
     scoreserver::ServerOptions options;
     options.port = 0;
@@ -77,7 +79,7 @@ class ScoreServerTest : public ::testing::Test {
   }
 
   TempDirectory dir_;
-  std::unique_ptr<scoreserver::ScoreStore> store_;
+  std::unique_ptr<scoreserver::SqliteScoreStore> store_;
   std::unique_ptr<ServerDb> db_;
   std::unique_ptr<scoreserver::ScoreService> service_;
   std::unique_ptr<scoreserver::ScoreServer> server_;
@@ -133,18 +135,18 @@ TEST_F(ScoreServerTest, GameClientPostsAndReadsBack) {
   ASSERT_EQ(mine.status, 200);
   const json missions = json::parse(mine.text, nullptr, false);
   ASSERT_TRUE(missions.is_array());
-  ASSERT_EQ(missions.size(), 2u);
-  EXPECT_EQ(missions[0], (json{{"id", 17},
+  ASSERT_EQ(missions.size(), 2u);  // the open ones, newest first
+  EXPECT_TRUE(missions[0]["device"].is_null());
+  EXPECT_EQ(missions[0]["id"], 18);
+  EXPECT_EQ(missions[1], (json{{"id", 17},
                                {"mission_txt", "Reach level 5"},
                                {"mission_detail", "Level 5"},
                                {"device", device},
-                               {"enddate", "2030-01-31 18:00:00"},
+                               {"enddate", "2999-01-31 18:00:00"},
                                {"finished", 0},
                                {"amount", 5},
                                {"numoftickets", 3},
                                {"mission_type", "Level"}}));
-  EXPECT_TRUE(missions[1]["device"].is_null());
-  EXPECT_EQ(missions[1]["finished"], 1);
 
   // Another device never sees this one's id.
   const Result theirs =

@@ -1,14 +1,19 @@
-#include "server/score_store.h"
+#include "server/sqlite_score_store.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "server_db.h"
 #include "support/temp_settings.h"
 
 namespace {
 
-using scoreserver::ScoreStore;
-using Outcome = ScoreStore::Outcome;
+using scoreserver::SqliteScoreStore;
+using Outcome = scoreserver::ScoreStore::Outcome;
 
 constexpr const char* kA = "aaaaaaaa-1111-4222-8333-000000000001";
 constexpr const char* kB = "bbbbbbbb-1111-4222-8333-000000000002";
@@ -16,24 +21,29 @@ constexpr const char* kC = "cccccccc-1111-4222-8333-000000000003";
 
 class ScoreStoreTest : public ::testing::Test {
  protected:
-  std::unique_ptr<ScoreStore> Open() {
+  std::unique_ptr<SqliteScoreStore> Open() {
     std::string error;
-    auto store = ScoreStore::Open(File(), &error);
+    auto store = SqliteScoreStore::Open(File(), &error);
     EXPECT_NE(store, nullptr) << error;
     return store;
   }
   std::filesystem::path File() const { return dir_.path() / "scores.db"; }
+  static Outcome Save(SqliteScoreStore& store, const char* device, const char* name, int score) {
+    return Acknowledged([&](auto done) { store.SaveHighScore(device, name, score, done); });
+  }
 
   TempDirectory dir_;
 };
 
 TEST_F(ScoreStoreTest, KeepsEachDevicesBestScoreInRankingOrder) {
   auto store = Open();
-  EXPECT_EQ(store->SaveHighScore(kA, "Ann", 100), Outcome::Ok);
-  EXPECT_EQ(store->SaveHighScore(kB, "Bo", 300), Outcome::Ok);
-  EXPECT_EQ(store->SaveHighScore(kC, "Cy", 100), Outcome::Ok);   // ties Ann, later
-  EXPECT_EQ(store->SaveHighScore(kA, "Ann2", 50), Outcome::Ok);  // worse: kept as it was
-  EXPECT_EQ(store->SaveHighScore(kC, "Cy", 100), Outcome::Ok);   // equal: still the later one
+  const auto firstVersion = store->RankingVersion();
+  EXPECT_EQ(Save(*store, kA, "Ann", 100), Outcome::Ok);
+  EXPECT_EQ(Save(*store, kB, "Bo", 300), Outcome::Ok);
+  EXPECT_EQ(Save(*store, kC, "Cy", 100), Outcome::Ok);   // ties Ann, later
+  EXPECT_EQ(Save(*store, kA, "Ann2", 50), Outcome::Ok);  // worse: kept as it was
+  EXPECT_EQ(Save(*store, kC, "Cy", 100), Outcome::Ok);   // equal: still the later one
+  EXPECT_GT(store->RankingVersion(), firstVersion);
   auto rows = store->Ranking(10);
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 3u);
@@ -42,7 +52,7 @@ TEST_F(ScoreStoreTest, KeepsEachDevicesBestScoreInRankingOrder) {
   EXPECT_EQ((*rows)[1].device, kA);
   EXPECT_EQ((*rows)[2].name, "Cy");
 
-  EXPECT_EQ(store->SaveHighScore(kC, "Cy", 400), Outcome::Ok);
+  EXPECT_EQ(Save(*store, kC, "Cy", 400), Outcome::Ok);
   rows = store->Ranking(2);
   ASSERT_EQ(rows->size(), 2u);
   EXPECT_EQ((*rows)[0].name, "Cy");
@@ -52,11 +62,11 @@ TEST_F(ScoreStoreTest, KeepsEachDevicesBestScoreInRankingOrder) {
 TEST_F(ScoreStoreTest, TieOrderSurvivesReopening) {
   {
     auto store = Open();
-    store->SaveHighScore(kA, "Ann", 10);
-    store->SaveHighScore(kB, "Bo", 10);
+    Save(*store, kA, "Ann", 10);
+    Save(*store, kB, "Bo", 10);
   }
   auto store = Open();
-  store->SaveHighScore(kC, "Cy", 10);
+  Save(*store, kC, "Cy", 10);
   const auto rows = store->Ranking(10);
   ASSERT_EQ(rows->size(), 3u);
   EXPECT_EQ((*rows)[0].name, "Ann");
@@ -68,30 +78,126 @@ TEST_F(ScoreStoreTest, MissionOwnersAndVoucherChecks) {
   auto store = Open();
   ServerDb db(File());
   ASSERT_TRUE(
-      db.Exec("INSERT INTO mission (id, mission_txt, amount, mission_type)"
-              " VALUES (17, 'Reach level 5', 5, 'Level'), (18, 'Coins', 100, 'Coins')"));
-  EXPECT_EQ(store->SaveMissionOwner(kA, 17), Outcome::Ok);
-  EXPECT_EQ(store->SaveMissionOwner(kA, 17), Outcome::Ok);
-  EXPECT_EQ(store->SaveMissionOwner(kB, 18), Outcome::Ok);
-  EXPECT_EQ(store->SaveMissionOwner(kA, 99), Outcome::UnknownMission);
+      db.Exec("INSERT INTO mission (id, mission_txt, enddate, amount, mission_type) VALUES"
+              " (17, 'Reach level 5', '2999-01-31 18:00:00', 5, 'Level'),"
+              " (18, 'Coins', '2999-02-28 18:00:00', 100, 'Coins')"));
+  auto owner = [&](const char* device, int id) {
+    return Acknowledged([&](auto done) { store->SaveMissionOwner(device, id, done); });
+  };
+  EXPECT_EQ(owner(kA, 17), Outcome::Ok);
+  EXPECT_EQ(owner(kA, 17), Outcome::Ok);
+  EXPECT_EQ(owner(kB, 18), Outcome::Ok);
+  EXPECT_EQ(owner(kA, 99), Outcome::UnknownMission);
   EXPECT_EQ(db.Number("SELECT COUNT(*) FROM mission_owner"), 2);
 
   const auto missions = store->Missions(kA, 10);
   ASSERT_TRUE(missions);
   ASSERT_EQ(missions->size(), 2u);
-  EXPECT_EQ((*missions)[0].id, 17);
-  EXPECT_EQ((*missions)[0].missionTxt, "Reach level 5");
-  EXPECT_TRUE((*missions)[0].ownedByRequester);
-  EXPECT_FALSE((*missions)[1].ownedByRequester);
+  EXPECT_EQ((*missions)[0].id, 18);  // newest first
+  EXPECT_FALSE((*missions)[0].ownedByRequester);
+  EXPECT_EQ((*missions)[1].missionTxt, "Reach level 5");
+  EXPECT_TRUE((*missions)[1].ownedByRequester);
 
-  EXPECT_EQ(store->RecordVoucherCheck(kA, 5), Outcome::Ok);
-  EXPECT_EQ(store->RecordVoucherCheck(kA, 7), Outcome::Ok);
+  auto check = [&](const char* device, int score) {
+    return Acknowledged([&](auto done) { store->RecordVoucherCheck(device, score, done); });
+  };
+  EXPECT_EQ(check(kA, 5), Outcome::Ok);
+  EXPECT_EQ(check(kA, 7), Outcome::Ok);
   EXPECT_EQ(db.Number("SELECT checks * 100 + score FROM voucher_check"), 207);
+}
+
+TEST_F(ScoreStoreTest, OnlyCurrentMissionsWithReadableEndDatesNewestFirst) {
+  auto store = Open();
+  ServerDb db(File());
+  // The game cannot read these as a date and time: the schema refuses them.
+  for (const char* bad : {"", "2030-01-31", "2030-02-31 00:00:00", "soon", "2030-1-5 10:00:00"}) {
+    EXPECT_FALSE(
+        db.Exec(std::string("INSERT INTO mission (id, enddate) VALUES (1, '") + bad + "')"))
+        << bad;
+  }
+  EXPECT_FALSE(db.Exec("INSERT INTO mission (id) VALUES (1)"));
+  for (int id = 1; id <= 150; ++id) {
+    const char* end = id % 3 == 0 ? "2001-01-01 00:00:00" : "2999-01-01 00:00:00";
+    ASSERT_TRUE(db.Exec("INSERT INTO mission (id, enddate, finished) VALUES (" +
+                        std::to_string(id) + ", '" + end + "', " + (id % 5 == 0 ? "1" : "0") +
+                        ")"));
+  }
+  const auto missions = store->Missions(kA, 100);
+  ASSERT_TRUE(missions);
+  ASSERT_EQ(missions->size(), 80u);  // 150 less the 50 ended and the 20 other finished ones
+  int previous = 1000;
+  for (const auto& m : *missions) {
+    EXPECT_LT(m.id, previous);
+    EXPECT_NE(m.id % 3, 0);
+    EXPECT_NE(m.id % 5, 0);
+    EXPECT_EQ(m.finished, 0);
+    previous = m.id;
+  }
+  EXPECT_EQ(missions->front().id, 149);
+  EXPECT_EQ(store->Missions(kA, 10)->size(), 10u);
+}
+
+// Writes from many threads at once share commits; a write that fails its checks fails alone,
+// never the writes committed with it.
+TEST_F(ScoreStoreTest, GroupCommitAcknowledgesEachWriteOnItsOwn) {
+  auto store = Open();
+  ServerDb db(File());
+  ASSERT_TRUE(
+      db.Exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON highscore WHEN NEW.name = 'Bad'"
+              " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  // Hold the file's write lock while the writes queue up, so that they meet in few commits.
+  ASSERT_TRUE(db.Exec("BEGIN IMMEDIATE"));
+  constexpr int kWrites = 200;
+  std::vector<std::promise<Outcome>> outcomes(kWrites);
+  std::vector<std::string> devices;
+  for (int i = 0; i < kWrites; ++i) {
+    char device[40];
+    std::snprintf(device, sizeof device, "aaaaaaaa-1111-4222-8333-%012d", i);
+    devices.emplace_back(device);
+  }
+  const std::uint64_t commitsBefore = store->Commits();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < kWrites; i += 4) {
+        store->SaveHighScore(devices[i], i % 10 == 7 ? "Bad" : "Good", i,
+                             [&outcomes, i](Outcome o) { outcomes[i].set_value(o); });
+      }
+    });
+  }
+  for (auto& t : threads)
+    t.join();
+  ASSERT_TRUE(db.Exec("COMMIT"));
+  for (int i = 0; i < kWrites; ++i) {
+    EXPECT_EQ(outcomes[i].get_future().get(), i % 10 == 7 ? Outcome::Failed : Outcome::Ok) << i;
+  }
+  EXPECT_EQ(db.Number("SELECT COUNT(*) FROM highscore"), kWrites - kWrites / 10);
+  EXPECT_EQ(db.Number("SELECT COUNT(*) FROM highscore WHERE name = 'Bad'"), 0);
+  // At most one commit for what the writer took before the lock let go, the rest in batches
+  // of at most 128.
+  EXPECT_LE(store->Commits() - commitsBefore, 3u);
+}
+
+TEST_F(ScoreStoreTest, PendingWritesAreAcknowledgedBeforeTheStoreCloses) {
+  std::vector<std::future<Outcome>> futures;
+  {
+    auto store = Open();
+    for (int i = 0; i < 50; ++i) {
+      auto promise = std::make_shared<std::promise<Outcome>>();
+      futures.push_back(promise->get_future());
+      char device[40];
+      std::snprintf(device, sizeof device, "aaaaaaaa-1111-4222-8333-%012d", i);
+      store->SaveHighScore(device, "Ann", i, [promise](Outcome o) { promise->set_value(o); });
+    }
+  }
+  for (auto& f : futures)
+    EXPECT_EQ(f.get(), Outcome::Ok);
+  EXPECT_EQ(ServerDb(File()).Number("SELECT COUNT(*) FROM highscore"), 50);
 }
 
 TEST_F(ScoreStoreTest, OpeningAnUnusableFileFails) {
   std::string error;
-  EXPECT_EQ(ScoreStore::Open(dir_.path() / "missing" / "scores.db", &error), nullptr);
+  EXPECT_EQ(SqliteScoreStore::Open(dir_.path() / "missing" / "scores.db", &error), nullptr);
   EXPECT_FALSE(error.empty());
 }
 

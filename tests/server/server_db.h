@@ -3,7 +3,10 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
+
+#include "server/score_store.h"
 
 // Reads and writes a score database through a connection of its own, as the operator (or a
 // check after a run) would.
@@ -49,3 +52,12 @@ class ServerDb {
  private:
   sqlite3* db_ = nullptr;
 };
+
+// Runs one store write and waits for its acknowledgement.
+template <class Start>
+scoreserver::ScoreStore::Outcome Acknowledged(Start start) {
+  std::promise<scoreserver::ScoreStore::Outcome> outcome;
+  auto future = outcome.get_future();
+  start([&outcome](scoreserver::ScoreStore::Outcome o) { outcome.set_value(o); });
+  return future.get();
+}
