@@ -31,7 +31,7 @@ std::string MakeMd5(std::string_view input) {
 }
 
 ScoreUpload::ScoreUpload(std::string_view path, std::string_view table)
-    : mURLToSet(ScoreServerSettings::Current().baseUrl + std::string(path)),
+    : mURLToSet(ScoreServerSettings::Current().Address(path)),
       mTableName(table),
       secret(ScoreServerSettings::Current().secret) {}
 

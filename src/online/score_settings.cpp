@@ -42,6 +42,15 @@ void ScoreServerSettings::WarnNoSecret() {
       "score.conf); signed requests are not sent");
 }
 
+std::string ScoreServerSettings::Address(std::string_view path) const {
+  std::string_view base = baseUrl;
+  while (!base.empty() && base.back() == '/')
+    base.remove_suffix(1);
+  while (!path.empty() && path.front() == '/')
+    path.remove_prefix(1);
+  return std::string(base) + "/" + std::string(path);
+}
+
 std::string GetOrCreateDeviceId() {
   std::string id = engine::SettingsStore::GetString(kDeviceIdKey, "");
   if (id.empty()) {

@@ -45,8 +45,9 @@ bool AnnouncesBody(MHD_Connection* connection) {
 struct ScoreServer::Exchange {
   explicit Exchange(std::string t) : target(std::move(t)) {}
   const std::string target;  // raw path and query, as received
-  bool begun = false;        // only touched on the connection's thread
-  std::mutex mutex;          // guards the two below
+  bool screened = false;     // these two only touched on the connection's thread
+  bool dispatched = false;
+  std::mutex mutex;  // guards the two below
   bool suspended = false;
   std::optional<Reply> reply;
 };
@@ -83,12 +84,20 @@ struct ServerCallbacks {
       holder =
           new std::shared_ptr<ScoreServer::Exchange>(std::make_shared<ScoreServer::Exchange>(url));
     ScoreServer::Exchange& exchange = **holder;
-    if (!exchange.begun) {
-      exchange.begun = true;
-      return server.Begin(connection, method, url, exchange, *holder) ? MHD_YES : MHD_NO;
+    if (!exchange.screened) {
+      // Headers in, body (if any) not read: the one moment to refuse a body unread.
+      exchange.screened = true;
+      return server.Screen(connection, method, url) ? MHD_YES : MHD_NO;
     }
-    // No body is ever accepted (Begin refuses one before it is read), so nothing to take.
-    *uploadSize = 0;
+    if (*uploadSize != 0) {  // never with a body refused above; dropped if it ever came
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    if (!exchange.dispatched) {
+      // The whole request is in: answering now keeps the connection open for the next one.
+      exchange.dispatched = true;
+      return server.Dispatch(connection, method, url, *holder) ? MHD_YES : MHD_NO;
+    }
     std::unique_lock lock(exchange.mutex);
     if (!exchange.reply) return MHD_YES;
     const Reply reply = std::move(*exchange.reply);
@@ -201,8 +210,8 @@ void ScoreServer::Stop() {
   watch_.reset();
 }
 
-bool ScoreServer::Begin(MHD_Connection* connection, std::string_view method, std::string_view path,
-                        Exchange& exchange, const std::shared_ptr<Exchange>& keep) {
+bool ScoreServer::Screen(MHD_Connection* connection, std::string_view method,
+                         std::string_view path) {
   if (const MHD_ConnectionInfo* info =
           MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
       info != nullptr && info->socket_context != nullptr) {
@@ -212,29 +221,34 @@ bool ScoreServer::Begin(MHD_Connection* connection, std::string_view method, std
   if (AnnouncesBody(connection)) {
     return Answer(connection, method, path, Reply{413, "no body accepted\n"}, true);
   }
+  return true;
+}
+
+bool ScoreServer::Dispatch(MHD_Connection* connection, std::string_view method,
+                           std::string_view path, const std::shared_ptr<Exchange>& exchange) {
   ++inFlight_;  // before the check, so that Stop never misses a request it let through
   if (stopping_) {
     --inFlight_;
     return Answer(connection, method, path, Reply{503, "stopping\n"}, true);
   }
-  service_.Handle(method, path, exchange.target, [connection, keep, this](Reply reply) {
-    std::lock_guard lock(keep->mutex);
-    keep->reply = std::move(reply);
-    if (keep->suspended) {
-      keep->suspended = false;
+  service_.Handle(method, path, exchange->target, [connection, exchange, this](Reply reply) {
+    std::lock_guard lock(exchange->mutex);
+    exchange->reply = std::move(reply);
+    if (exchange->suspended) {
+      exchange->suspended = false;
       MHD_resume_connection(connection);
     }
     --inFlight_;
   });
-  std::unique_lock lock(exchange.mutex);
-  if (!exchange.reply) {
+  std::unique_lock lock(exchange->mutex);
+  if (!exchange->reply) {
     // A write: the connection waits for its commit without holding this thread.
-    exchange.suspended = true;
+    exchange->suspended = true;
     MHD_suspend_connection(connection);
     return true;
   }
-  const Reply reply = std::move(*exchange.reply);
-  exchange.reply.reset();
+  const Reply reply = std::move(*exchange->reply);
+  exchange->reply.reset();
   lock.unlock();
   return Answer(connection, method, path, reply, false);
 }

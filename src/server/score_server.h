@@ -57,9 +57,11 @@ class ScoreServer {
   struct Exchange;
   struct Watch;
 
-  // The first call for a request; false when the connection is to be dropped.
-  bool Begin(MHD_Connection* connection, std::string_view method, std::string_view path,
-             Exchange& exchange, const std::shared_ptr<Exchange>& keep);
+  // A request's head is in: refuses a body before it is read. False drops the connection.
+  bool Screen(MHD_Connection* connection, std::string_view method, std::string_view path);
+  // The whole request is in: hands it to the service, and answers or waits for its answer.
+  bool Dispatch(MHD_Connection* connection, std::string_view method, std::string_view path,
+                const std::shared_ptr<Exchange>& exchange);
   bool Answer(MHD_Connection* connection, std::string_view method, std::string_view path,
               const Reply& reply, bool close);
   void LogRequest(std::string_view line);

@@ -121,17 +121,35 @@ TEST_F(ScoreClientTest, FailuresLogTheErrorTextOnly) {
   SettingsStore::SetString(kDeviceIdKey, kDevice);
   auto* high = Make<ZINT_HighScoreSet>();
   high->PostHighScore("Ann", "120");
+  high->PostHighScore("Cy", "9");
   high->PostHighScore("Bo", "7");
   world_.StepSeconds(1.1f);
-  ASSERT_EQ(transport_.sent.size(), 2u);
+  ASSERT_EQ(transport_.sent.size(), 3u);
   EXPECT_EQ(high->myHash, MakeMd5("Bo7abcde"));  // the request started last
   transport_.sent[0]->Complete(500, "");
-  transport_.sent[1]->Fail("Operation timed out");
+  // A redirect in front of the server (to https, say) stored nothing: an error, not success.
+  transport_.sent[1]->Complete(301, "");
+  transport_.sent[2]->Fail("Operation timed out");
   world_.Step(2);
   EXPECT_TRUE(world_.log().Contains("HTTP 500"));
+  EXPECT_TRUE(world_.log().Contains("HTTP 301 (redirect not followed)"));
   EXPECT_TRUE(world_.log().Contains("Operation timed out"));
   EXPECT_FALSE(world_.log().Contains("Highscore Posted!"));
-  EXPECT_EQ(transport_.sent.size(), 2u) << "nothing is retried";
+  EXPECT_EQ(transport_.sent.size(), 3u) << "nothing is retried";
+}
+
+TEST_F(ScoreClientTest, BaseAddressAndPathMeetAtOneSlash) {
+  for (const char* base : {"http://scores.test", "http://scores.test/", "http://scores.test//"}) {
+    ScoreServerSettings::Set({base, "abcde"});
+    EXPECT_EQ(Make<ZINT_HighScoreSet>()->mURLToSet,
+              "http://scores.test/highscore/savehighscores.php")
+        << base;
+    EXPECT_EQ(Make<ZINT_MissionUpdate>()->mURLToSet, "http://scores.test/highscore/saveMission.php")
+        << base;
+  }
+  ScoreServerSettings::Set({"https://example.org/games/", "abcde"});
+  EXPECT_EQ(Make<ZINT_CheckMissionSolved>()->mURLToSet,
+            "https://example.org/games/highscore/checkMissionVoucher.php");
 }
 
 TEST_F(ScoreClientTest, DestroyingTheUploaderDropsItsRequest) {

@@ -18,6 +18,7 @@ struct HttpClient::Transfer {
   std::weak_ptr<HttpRequest> request;
   std::string body;
   std::size_t maxBytes = 0;
+  std::size_t headerBytes = 0;
   bool tooLarge = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -58,7 +59,10 @@ void HttpRequest::Complete(long status, std::string text) {
   done_ = true;
   status_ = status;
   text_ = std::move(text);
-  if (status >= 400) error_ = "HTTP " + std::to_string(status);
+  // Only 2xx did what was asked. A redirect is never followed (it could lead an upload
+  // elsewhere), so it is a failure that says why.
+  if (status < 200 || status >= 300) error_ = "HTTP " + std::to_string(status);
+  if (status >= 300 && status < 400) error_ += " (redirect not followed)";
 }
 
 void HttpRequest::Fail(std::string error) {
@@ -114,6 +118,8 @@ std::shared_ptr<HttpRequest> HttpClient::Send(HttpMethod method, std::string url
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxReplyBytes));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CountHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
   if (method == HttpMethod::Post) {
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
@@ -141,6 +147,16 @@ std::size_t HttpClient::WriteBody(char* data, std::size_t size, std::size_t coun
   }
   transfer->body.append(data, bytes);
   return bytes;
+}
+
+std::size_t HttpClient::CountHeader(char*, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  transfer->headerBytes += size * count;
+  if (transfer->headerBytes > transfer->maxBytes) {
+    transfer->tooLarge = true;
+    return 0;
+  }
+  return size * count;
 }
 
 void HttpClient::Poll() {
@@ -172,7 +188,9 @@ void HttpClient::Finish(Transfer& transfer, int curlCode) {
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     request->Complete(status, std::move(transfer.body));
-  } else if (transfer.tooLarge || curlCode == CURLE_FILESIZE_EXCEEDED) {
+  } else if (transfer.tooLarge || curlCode == CURLE_FILESIZE_EXCEEDED ||
+             curlCode == CURLE_OUT_OF_MEMORY) {
+    // libcurl gives up on one header line beyond its own bound as out of memory.
     request->Fail("reply too large");
   } else if (transfer.errorBuffer[0] != '\0') {
     request->Fail(transfer.errorBuffer);

@@ -28,7 +28,9 @@ class HttpRequest {
   long Status() const { return status_; }
   // The reply body (also kept for an HTTP error status).
   const std::string& Text() const { return text_; }
-  // Empty on success; "HTTP <code>" for a status of 400 or more; else what went wrong.
+  // Empty on success (a 2xx status); "HTTP <code>" for any other status, with
+  // " (redirect not followed)" for a 3xx; "reply too large" for a body or headers beyond the
+  // limit; else what went wrong.
   const std::string& Error() const { return error_; }
 
   // For transports. The first completion counts; later ones are ignored.
@@ -54,7 +56,7 @@ class HttpTransport {
 struct HttpLimits {
   std::chrono::milliseconds connectTimeout{5000};
   std::chrono::milliseconds totalTimeout{15000};
-  std::size_t maxReplyBytes = 1024 * 1024;
+  std::size_t maxReplyBytes = 1024 * 1024;  // the body, and the headers apart
 };
 
 // HTTP and HTTPS over libcurl's multi interface. No threads of its own: transfers advance and
@@ -81,6 +83,7 @@ class HttpClient final : public HttpTransport {
  private:
   struct Transfer;
   static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user);
+  static std::size_t CountHeader(char* data, std::size_t size, std::size_t count, void* user);
   void Finish(Transfer& transfer, int curlCode);
   void Remove(void* easy);
   void Detach();

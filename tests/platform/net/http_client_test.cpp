@@ -23,7 +23,8 @@ using engine::HttpMethod;
 using engine::HttpRequest;
 
 // A loopback HTTP server on a free port that answers by path: "/ok" 200 "hello", "/missing"
-// 404, "/big" a 4000-byte body, "/stall" never. Keeps the head of every request it reads.
+// 404, "/big" a 4000-byte body, "/bigheader" and "/manyheaders" oversized headers, "/stall"
+// never. Keeps the head of every request it reads.
 class CannedServer {
  public:
   CannedServer() {
@@ -85,11 +86,20 @@ class CannedServer {
         reply = Response("404 Not Found", "no");
       } else if (path == "/big") {
         reply = Response("200 OK", std::string(4000, 'x'));
+      } else if (path == "/bigheader") {  // one header line beyond what libcurl takes
+        reply = "HTTP/1.1 200 OK\r\nX-Pad: " + std::string(300 * 1024, 'h') +
+                "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+      } else if (path == "/manyheaders") {  // each line short, all together too many
+        reply = "HTTP/1.1 200 OK\r\n";
+        for (int i = 0; i < 20; ++i)
+          reply += "X-Pad: " + std::string(100, 'h') + "\r\n";
+        reply += "Content-Length: 2\r\nConnection: close\r\n\r\nok";
       } else {
         stalled.push_back(fd);
         continue;
       }
-      (void)!write(fd, reply.data(), reply.size());
+      // The client may give up mid-reply: no SIGPIPE for that.
+      (void)!send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
       close(fd);
     }
     for (int fd : stalled)
@@ -140,6 +150,8 @@ TEST(HttpClientTest, OutcomesByReply) {
       {"/ok", true, 200, "", "hello"},
       {"/missing", false, 404, "HTTP 404", "no"},
       {"/big", false, 0, "reply too large", nullptr},
+      {"/bigheader", false, 0, "reply too large", nullptr},
+      {"/manyheaders", false, 0, "reply too large", nullptr},
       {"/stall", false, 0, nullptr, nullptr},  // the total time-out ends it
   };
   for (const Case& c : cases) {
@@ -224,9 +236,20 @@ TEST(HttpRequestTest, FirstCompletionCountsAndErrorStatusesFail) {
   EXPECT_EQ(request.Error(), "HTTP 500");
   EXPECT_EQ(request.Text(), "oops");
 
-  HttpRequest redirect(HttpMethod::Get, "http://x/");
-  redirect.Complete(399, "");
-  EXPECT_TRUE(redirect.Succeeded());
+  // Only 2xx succeeds: a redirect stored nothing, and says so.
+  struct Case {
+    long status;
+    const char* error;
+  };
+  for (const Case& c : {Case{200, ""}, Case{204, ""}, Case{299, ""}, Case{101, "HTTP 101"},
+                        Case{301, "HTTP 301 (redirect not followed)"},
+                        Case{308, "HTTP 308 (redirect not followed)"},
+                        Case{399, "HTTP 399 (redirect not followed)"}}) {
+    HttpRequest r(HttpMethod::Post, "http://x/");
+    r.Complete(c.status, "");
+    EXPECT_EQ(r.Succeeded(), c.error[0] == '\0') << c.status;
+    EXPECT_EQ(r.Error(), c.error) << c.status;
+  }
 }
 
 class WaitingComponent : public engine::ScriptComponent {
