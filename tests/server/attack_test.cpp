@@ -29,20 +29,15 @@ constexpr const char* kSecret = "abcde";
 constexpr const char* kDevice = "aaaaaaaa-1111-4222-8333-000000000001";
 constexpr int kPerAddress = 4;
 
-// Peak resident memory of this process (the server runs in it), in bytes.
-long long PeakResidentBytes() {
+// A memory figure of this process (the server runs in it) from /proc, in bytes: "VmHWM" the
+// peak resident size, "VmRSS" the current one.
+long long MemoryBytes(std::string_view key) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-  }
-  return -1;
-}
-long long ResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    if (line.rfind(key, 0) == 0 && line.size() > key.size() && line[key.size()] == ':') {
+      return std::stoll(line.substr(key.size() + 1)) * 1024;
+    }
   }
   return -1;
 }
@@ -197,7 +192,7 @@ TEST_F(ServerAttackTest, BodiesAreRefusedBeforeTheyAreRead) {
       {"waiting for a go-ahead", "Expect: 100-continue\r\nContent-Length: 268435456\r\n"},
   };
   const std::string before = db_->Snapshot();
-  const long long residentBefore = ResidentBytes();
+  const long long residentBefore = MemoryBytes("VmRSS");
   const std::string chunk = std::string("10000\r\n") + std::string(0x10000, 'x') + "\r\n";
   std::string pushed;
   for (int i = 0; i < 64; ++i)
@@ -220,13 +215,13 @@ TEST_F(ServerAttackTest, BodiesAreRefusedBeforeTheyAreRead) {
     EXPECT_TRUE(client.ClosedWithin(2000ms)) << c.what;
   }
   EXPECT_EQ(db_->Snapshot(), before);
-  EXPECT_LT(PeakResidentBytes() - residentBefore, 48ll << 20);
+  EXPECT_LT(MemoryBytes("VmHWM") - residentBefore, 48ll << 20);
 }
 
 // A request line or headers beyond the limit are refused with a status, and the server holds
 // no more of them than its per-connection memory.
 TEST_F(ServerAttackTest, OversizedRequestLinesAndHeadersAreRefused) {
-  const long long residentBefore = ResidentBytes();
+  const long long residentBefore = MemoryBytes("VmRSS");
   {
     Raw client(port_);
     client.Send(
@@ -252,7 +247,7 @@ TEST_F(ServerAttackTest, OversizedRequestLinesAndHeadersAreRefused) {
     EXPECT_EQ(reply.rfind("HTTP/1.1 431", 0), 0u) << line << ": " << reply.substr(0, 80);
     EXPECT_LT(taken, 48u << 20) << line;
   }
-  EXPECT_LT(PeakResidentBytes() - residentBefore, 48ll << 20);
+  EXPECT_LT(MemoryBytes("VmHWM") - residentBefore, 48ll << 20);
   // Still serving.
   Raw client(port_);
   client.Send(kRankingRequest);
