@@ -29,13 +29,12 @@ void Prepare(const engine::Ref<engine::FeedbackPlayer>& f, const engine::Object*
   if (engine::FeedbackPlayer* p = f.Get()) p->Prepare(owner);
 }
 
-// Speeding up eases by a clamped fraction of the gap; slowing down is immediate.
-float EaseSpeed(float speed, float target, float factor) {
+}  // namespace
+
+float EaseRunnerSpeed(float speed, float target, float factor) {
   if (speed < target - 0.1f) return speed + (target - speed) * factor;
   return target;
 }
-
-}  // namespace
 
 void RaiseGoToNextSection() {
   LevelSectionSpawner* spawner = LevelSectionSpawner::TryInstance();
@@ -124,7 +123,7 @@ void AutoMoveCommon::OnPhysicsStep() {
   const float target = run ? runSpeed : walkSpeed;
   const float blend = run ? 1.0f : 0.5f;
   const float k = engine::Clamp(step * m_lerpSpeed, 0.0f, 1.0f);
-  m_Speed = EaseSpeed(m_Speed, target, k);
+  m_Speed = EaseRunnerSpeed(m_Speed, target, k);
   m_currentFloat += (blend - m_currentFloat) * k;
   SetBlend(m_currentFloat);
   if (engine::PhysicsBody* body = localRgb.Get()) {

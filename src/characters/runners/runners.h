@@ -7,6 +7,10 @@
 #include "platform/feedback.h"
 #include "platform/physics/physics.h"
 
+// The runners' speed easing: speeding up moves by a clamped fraction `factor` of the gap;
+// slowing down (or a gap of 0.1 at most) takes the target at once.
+float EaseRunnerSpeed(float speed, float target, float factor);
+
 // What the walk/run runners share: the speed easing, the blend, the per-runner saw pause by
 // instance id and the bonus-section dash.
 class AutoMoveCommon : public engine::ScriptComponent, public engine::IEventListener<MMGameEvent> {

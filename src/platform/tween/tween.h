@@ -71,6 +71,10 @@ class ValueTween {
                                float elasticity = 1.0f);
   static ValueTween PunchRotation(SceneObject& o, const Vec3& punchDegrees, float duration,
                                   int vibrato = 10, float elasticity = 1.0f);
+  // The punch as a change of its own on top of the local rotation: other writers' turns (and
+  // other blendable punches) during it are kept.
+  static ValueTween BlendablePunchRotation(SceneObject& o, const Vec3& punchDegrees, float duration,
+                                           int vibrato = 10, float elasticity = 1.0f);
   // Shakes jump `vibrato` times per second to random offsets within `strength`, each turned
   // from the opposite of the last by up to `randomness` degrees; with fadeOut the offsets
   // shrink to 0. They end on the start value. Draws use engine::Random.

@@ -162,7 +162,7 @@ class RotateEulerAction : public Action {
 };
 
 // Punches: a swing that decays to nothing, back swings scaled by the elasticity.
-enum class PunchKind { Scale, Rotation };
+enum class PunchKind { Scale, Rotation, BlendableRotation };
 
 class PunchAction : public Action {
  public:
@@ -175,16 +175,25 @@ class PunchAction : public Action {
   void Begin() override {
     startScale_ = o_.LocalScale();
     startRotation_ = o_.LocalRotation();
+    applied_ = Vec3(0.0f);
   }
   void Apply(float eased, float, int) override {
     const float p = Clamp01(eased);
     float s = std::sin(p * swings_ * std::numbers::pi_v<float>);
     if (s < 0.0f) s *= elasticity_;
     const Vec3 offset = punch_ * ((1.0f - p) * s);
-    if (kind_ == PunchKind::Scale) {
-      o_.SetLocalScale(startScale_ + offset);
-    } else {
-      o_.SetLocalRotation(startRotation_ * Euler(offset));
+    switch (kind_) {
+      case PunchKind::Scale:
+        o_.SetLocalScale(startScale_ + offset);
+        break;
+      case PunchKind::Rotation:
+        o_.SetLocalRotation(startRotation_ * Euler(offset));
+        break;
+      case PunchKind::BlendableRotation:
+        // Undo the last offset and apply the new one; the rest of the rotation is others'.
+        o_.SetLocalRotation(o_.LocalRotation() * glm::inverse(Euler(applied_)) * Euler(offset));
+        applied_ = offset;
+        break;
     }
   }
 
@@ -196,6 +205,7 @@ class PunchAction : public Action {
   float elasticity_;
   Vec3 startScale_{1.0f};
   Quat startRotation_ = Identity();
+  Vec3 applied_{0.0f};
 };
 
 enum class ShakeKind { Position, Scale, Rotation };
@@ -507,6 +517,12 @@ ValueTween ValueTween::PunchRotation(SceneObject& o, const Vec3& punchDegrees, f
   return Start(
       std::make_unique<PunchAction>(o, PunchKind::Rotation, punchDegrees, vibrato, elasticity),
       duration, &o);
+}
+ValueTween ValueTween::BlendablePunchRotation(SceneObject& o, const Vec3& punchDegrees,
+                                              float duration, int vibrato, float elasticity) {
+  return Start(std::make_unique<PunchAction>(o, PunchKind::BlendableRotation, punchDegrees, vibrato,
+                                             elasticity),
+               duration, &o);
 }
 
 ValueTween ValueTween::ShakePosition(SceneObject& o, float duration, const Vec3& strength,
