@@ -231,6 +231,8 @@ void AnimationController::CaptureRestPose() {
   limbs_.clear();
   for (PhysicsBody* b : Owner().GetComponentsInChildren<PhysicsBody>(true)) {
     SceneObject& o = b->Owner();
+    // The pose is the limbs'; the animated object's own body moves with its controller.
+    if (&o == &Owner()) continue;
     limbs_.push_back(Limb{Ref<SceneObject>(&o), o.LocalPosition(), o.LocalRotation()});
   }
 }

@@ -1,5 +1,6 @@
 #include "platform/physics/physics.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <algorithm>
@@ -422,7 +423,11 @@ bool LayerInMask(int layer, int mask) {
 }
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
-  RayCallback(int mask, QueryTriggers triggers) : mask_(mask), triggers_(triggers) {}
+  // Bullet's default ray cast against convex shapes (the sub-simplex cast) misses short rays
+  // that start near a face; the GJK cast finds them.
+  RayCallback(int mask, QueryTriggers triggers) : mask_(mask), triggers_(triggers) {
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);

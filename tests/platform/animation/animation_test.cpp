@@ -100,4 +100,20 @@ TEST(AnimationController, WritesPosesOnlyToKinematicLimbs) {
   EXPECT_EQ(arm->LocalPosition(), Vec3(0));
 }
 
+TEST(AnimationController, LeavesItsOwnKinematicBodyToItsMover) {
+  TestWorld tw(0.02f);
+  SceneObject* o = tw->CreateObject("Runner");
+  auto* body = o->AddComponent<PhysicsBody>();
+  body->SetKinematic(true);
+  SceneObject* arm = tw->CreateObject("Arm", o);
+  arm->AddComponent<PhysicsBody>()->SetKinematic(true);
+  MakeController(*o);
+  for (int i = 1; i <= 5; ++i) {
+    body->MovePosition(Vec3(0.0f, 0.0f, float(i)));
+    tw.Step();
+  }
+  EXPECT_EQ(o->Position(), Vec3(0.0f, 0.0f, 5.0f));
+  EXPECT_EQ(arm->LocalPosition(), Vec3(0.0f));
+}
+
 }  // namespace

@@ -203,6 +203,22 @@ TEST_F(PhysicsTest, LayersMasksAndQueries) {
   EXPECT_EQ(Count("Mover:ContactExit:Wall"), 1);  // both sides live: the pair ends with an exit
 }
 
+// Ground checks cast short rays straight down from just above a face: every start over the
+// face hits it at the right distance, and a ray that ends short of it misses.
+TEST_F(PhysicsTest, ShortRaysDownOntoAFaceHitWhereverTheyStart) {
+  Box("Ground", Kind::Static, Vec3(0.0f, -0.5f, 0.0f), false, Vec3(20.0f, 1.0f, 60.0f));
+  tw_.Step();
+  for (float z : {-29.0f, -1.0f, 0.0f, 0.01f, 0.14f, 1.0f, 5.0f, 17.3f, 29.5f}) {
+    for (float y : {0.05f, 0.3f, 0.69f}) {
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast(Vec3(0.3f, y, z), -kUp, hit, 0.7f)) << z << " " << y;
+      EXPECT_NEAR(hit.distance, y, 1e-3f);
+      EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+    }
+    EXPECT_FALSE(Physics::Raycast(Vec3(0.0f, 1.0f, z), -kUp, 0.7f)) << z;
+  }
+}
+
 struct ForceCase {
   const char* label;
   ForceMode mode;
