@@ -100,6 +100,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   world_->DetachFromParent(*this);
   if (parent != nullptr) {
     parent_ = parent;
+    MarkWorldDirty();
     parent->children_.push_back(this);
     VisitSubtree(true, [scene = parent->scene_](const SceneObject& o) {
       const_cast<SceneObject&>(o).scene_ = scene;
@@ -111,37 +112,48 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const Vec3 parentScale = parent_ != nullptr ? parent_->LossyScale() : Vec3(1.0f);
-    localScale_ = Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
+    SetLocalScale(Vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
                        parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
-                       parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z);
+                       parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z));
   }
   world_->RefreshActive(*this);
 }
 
-Vec3 SceneObject::Position() const {
-  return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
+void SceneObject::DirtySubtree() {
+  worldDirty_ = true;
+  for (SceneObject* child : children_) {
+    if (!child->worldDirty_) child->DirtySubtree();
+  }
+}
+
+void SceneObject::ComputeWorld() const {
+  if (parent_ != nullptr) {
+    parent_->UpdateWorld();
+    worldPosition_ =
+        parent_->worldPosition_ + parent_->worldRotation_ * (parent_->worldScale_ * localPosition_);
+    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    worldScale_ = parent_->worldScale_ * localScale_;
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  worldDirty_ = false;
 }
 
 void SceneObject::SetPosition(const Vec3& world) {
-  localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(world) : world;
-}
-
-Quat SceneObject::Rotation() const {
-  return parent_ != nullptr ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+  SetLocalPosition(parent_ != nullptr ? parent_->InverseTransformPoint(world) : world);
 }
 
 void SceneObject::SetRotation(const Quat& world) {
   const Quat q = glm::normalize(world);
   localRotation_ = parent_ != nullptr ? glm::normalize(glm::inverse(parent_->Rotation()) * q) : q;
+  MarkWorldDirty();
 }
 
 void SceneObject::SetPositionAndRotation(const Vec3& p, const Quat& q) {
   SetPosition(p);
   SetRotation(q);
-}
-
-Vec3 SceneObject::LossyScale() const {
-  return parent_ != nullptr ? parent_->LossyScale() * localScale_ : localScale_;
 }
 
 Vec3 SceneObject::TransformPoint(const Vec3& local) const {

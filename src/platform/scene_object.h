@@ -50,23 +50,41 @@ class SceneObject : public Object {
   SceneObject* Find(std::string_view path) const;
   Scene* GetScene() const { return scene_; }
 
-  // Transform.
+  // Transform. World values are cached; a local change marks the subtree for recomputation.
   const Vec3& LocalPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    MarkWorldDirty();
+  }
   const Quat& LocalRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    MarkWorldDirty();
+  }
   const Vec3& LocalScale() const { return localScale_; }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    MarkWorldDirty();
+  }
   Vec3 LocalEulerAngles() const { return ToEuler(localRotation_); }
-  void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = Euler(degrees); }
-  Vec3 Position() const;
+  void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Euler(degrees)); }
+  Vec3 Position() const {
+    UpdateWorld();
+    return worldPosition_;
+  }
   void SetPosition(const Vec3& world);
-  Quat Rotation() const;
+  Quat Rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+  }
   void SetRotation(const Quat& world);
   Vec3 EulerAngles() const { return ToEuler(Rotation()); }
   void SetEulerAngles(const Vec3& degrees) { SetRotation(Euler(degrees)); }
   void SetPositionAndRotation(const Vec3& p, const Quat& q);
-  Vec3 LossyScale() const;
+  Vec3 LossyScale() const {
+    UpdateWorld();
+    return worldScale_;
+  }
   Vec3 Forward() const { return Rotation() * kForward; }
   Vec3 Right() const { return Rotation() * kRight; }
   Vec3 Up() const { return Rotation() * kUp; }
@@ -106,6 +124,15 @@ class SceneObject : public Object {
   template <class F>
   void VisitSubtree(bool includeInactive, F&& f) const;
   bool ComputeActiveInHierarchy() const;
+  // A dirty object's descendants are all dirty; a clean one's ancestors are all clean.
+  void MarkWorldDirty() {
+    if (!worldDirty_) DirtySubtree();
+  }
+  void DirtySubtree();
+  void UpdateWorld() const {
+    if (worldDirty_) ComputeWorld();
+  }
+  void ComputeWorld() const;
 
   World* world_;
   std::string name_;
@@ -121,6 +148,10 @@ class SceneObject : public Object {
   Vec3 localPosition_{0.0f};
   Quat localRotation_ = Identity();
   Vec3 localScale_{1.0f};
+  mutable bool worldDirty_ = true;
+  mutable Vec3 worldPosition_{0.0f};
+  mutable Quat worldRotation_ = Identity();
+  mutable Vec3 worldScale_{1.0f};
   std::vector<std::unique_ptr<Component>> components_;
 };
 

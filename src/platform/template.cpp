@@ -74,8 +74,8 @@ SceneObject* World::Instantiate(const ObjectTemplate& t, const InstantiateOption
   if (t.build) Guarded(("template " + t.name).c_str(), [&] { t.build(*root); });
   if (!self) return nullptr;
   if (options.local) {
-    if (options.position) root->localPosition_ = *options.position;
-    if (options.rotation) root->localRotation_ = glm::normalize(*options.rotation);
+    if (options.position) root->SetLocalPosition(*options.position);
+    if (options.rotation) root->SetLocalRotation(*options.rotation);
   } else {
     if (options.position) root->SetPosition(*options.position);
     if (options.rotation) root->SetRotation(*options.rotation);

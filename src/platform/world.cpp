@@ -197,6 +197,7 @@ SceneObject* World::NewObject(std::string name) {
 
 void World::AddRoot(SceneObject& object) {
   object.parent_ = nullptr;
+  object.MarkWorldDirty();
   if (object.scene_ == nullptr) object.scene_ = activeScene_;
   object.scene_->roots_.push_back(&object);
 }
@@ -206,6 +207,7 @@ void World::DetachFromParent(SceneObject& object) {
   const auto it = std::find(list.begin(), list.end(), &object);
   if (it != list.end()) list.erase(it);
   object.parent_ = nullptr;
+  object.MarkWorldDirty();
 }
 
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {

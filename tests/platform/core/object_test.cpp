@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/world.h"
 #include "support/test_world.h"
@@ -74,6 +78,67 @@ TEST(SceneObject, TransformKeepsOrDropsWorldPlacement) {
   ExpectNear(other->Position(), {12, 0, 0});
   ExpectNear(parent->InverseTransformPoint(other->Position()), {0, 0, 1});
   ExpectNear(other->Forward(), {1, 0, 0});
+}
+
+// World values are cached: every change below a read must reach the cached values of the whole
+// subtree. The expected values are recomputed from the local values up the chain.
+TEST(SceneObject, CachedWorldValuesFollowEveryLocalChange) {
+  TestWorld w;
+  SceneObject* a = w->CreateObject("a");
+  SceneObject* b = w->CreateObject("b", a);
+  SceneObject* c = w->CreateObject("c", b);
+  SceneObject* other = w->CreateObject("other");
+  c->SetLocalPosition({0, 1, 2});
+  const auto expected = [](const SceneObject* o) {
+    Vec3 p = o->LocalPosition();
+    Quat q = o->LocalRotation();
+    for (const SceneObject* up = o->Parent(); up != nullptr; up = up->Parent()) {
+      p = up->LocalPosition() + up->LocalRotation() * (up->LocalScale() * p);
+      q = up->LocalRotation() * q;
+    }
+    return std::pair{p, q};
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"root position",
+       [&] {
+         a->SetLocalPosition({3, 0, 0});
+       }},
+      {"root rotation",
+       [&] {
+         a->SetLocalEulerAngles({0, 90, 0});
+       }},
+      {"middle scale",
+       [&] {
+         b->SetLocalScale({2, 1, 1});
+       }},
+      {"middle world position",
+       [&] {
+         b->SetPosition({0, 5, 0});
+       }},
+      {"middle world rotation", [&] { b->SetRotation(Euler(30, 0, 0)); }},
+      {"translate",
+       [&] {
+         a->Translate({1, 0, 0});
+       }},
+      {"rotate",
+       [&] {
+         b->Rotate({0, 0, 45});
+       }},
+      {"reparent keeping world", [&] { b->SetParent(other); }},
+      {"moved new parent",
+       [&] {
+         other->SetLocalPosition({0, 0, -7});
+       }},
+      {"reparent dropping world", [&] { b->SetParent(a, false); }},
+      {"unparent", [&] { b->SetParent(nullptr); }},
+  };
+  for (const auto& [what, change] : changes) {
+    (void)c->Position();  // fills the caches before the change
+    change();
+    const auto [p, q] = expected(c);
+    ExpectNear(c->Position(), p);
+    EXPECT_NEAR(std::abs(glm::dot(c->Rotation(), glm::normalize(q))), 1.0f, 1e-5f) << what;
+  }
 }
 
 TEST(SceneObject, ComponentLookups) {
