@@ -22,6 +22,7 @@
 #include "platform/render/backend.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
+#include "platform/state_hash.h"
 #include "platform/window/window_backend.h"
 #include "platform/world.h"
 
@@ -41,7 +42,8 @@ constexpr const char* kUsage =
     "  --data-dir DIR    where the settings are kept (default: the user's data directory)\n"
     "  --screenshot FILE --screenshot-at S\n"
     "                    write a PNG of the window at S seconds of play (repeatable)\n"
-    "  --record FILE     write what the player does in the window as an input script\n";
+    "  --record FILE     write what the player does in the window as an input script\n"
+    "  --trace-hash N    print the hash of the play state every N frames\n";
 
 enum class Mode { Auto, Headless, Window };
 
@@ -63,6 +65,7 @@ struct Options {
   int level = -1;
   std::string dataDir;
   std::string input;
+  int traceHash = 0;
 };
 
 int Fail(const std::string& message) {
@@ -132,6 +135,10 @@ int Parse(int argc, char** argv, Options& options) {
     } else if (arg == "--data-dir") {
       if (!value(v) || v.empty()) return Fail("--data-dir needs a directory");
       options.dataDir = std::string(v);
+    } else if (arg == "--trace-hash") {
+      if (!value(v) || !engine::TryParseInt(v, options.traceHash) || options.traceHash < 1) {
+        return Fail("--trace-hash needs a whole number of frames above 0");
+      }
     } else {
       return Fail("unknown option " + std::string(arg));
     }
@@ -235,9 +242,17 @@ int main(int argc, char** argv) {
       return 2;
     }
     constexpr float kFrameDt = 1.0f / 60.0f;
+    const auto traceHash = [&] {
+      if (options.traceHash > 0 && (framesRun + 1) % options.traceHash == 0) {
+        std::printf("hash %d %s\n", framesRun + 1,
+                    engine::StateHashText(engine::StateHash(world)).c_str());
+      }
+    };
     if (backend == nullptr) {
-      for (; framesRun < options.frames; ++framesRun)
+      for (; framesRun < options.frames; ++framesRun) {
         world.Frame(kFrameDt);
+        traceHash();
+      }
     } else {
       using Clock = std::chrono::steady_clock;
       auto last = Clock::now();
@@ -250,6 +265,7 @@ int main(int argc, char** argv) {
           last = now;
         }
         world.Frame(dt);
+        traceHash();
         const bool shoot = ShotDueNext(options.screenshots, world.UnscaledTime());
         backend->KeepNextFrame(shoot);
         backend->Render(world);

@@ -110,6 +110,11 @@ std::string PrepareFile(sqlite3* db) {
   Statement wal(db, "PRAGMA journal_mode=WAL");
   if (wal.Step() != SQLITE_ROW) return "cannot be used (" + ErrorText(db) + ")";
   if (wal.ColumnText(0) != "wal") Log::Warning("SettingsStore: no WAL journal available");
+  // With WAL, a commit that is not synced to disk still survives a crash of the game (only a
+  // crash of the machine can lose the last saves): a save never stalls a frame on the disk.
+  if (!Statement(db, "PRAGMA synchronous=NORMAL").Run()) {
+    return "cannot be used (" + ErrorText(db) + ")";
+  }
   Statement create(db,
                    "CREATE TABLE IF NOT EXISTS settings (key TEXT NOT NULL PRIMARY KEY, "
                    "value NOT NULL)");

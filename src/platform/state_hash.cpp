@@ -1,0 +1,88 @@
+#include "platform/state_hash.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/physics/physics.h"
+#include "platform/world.h"
+
+namespace engine {
+namespace {
+
+// FNV-1a, 64 bits.
+class Fold {
+ public:
+  void Bytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+      hash_ ^= p[i];
+      hash_ *= 0x100000001b3ull;
+    }
+  }
+  void Float(float f) {
+    if (f == 0.0f) f = 0.0f;  // -0 and +0 play alike
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    Bytes(&bits, sizeof bits);
+  }
+  void Vector(const Vec3& v) {
+    Float(v.x);
+    Float(v.y);
+    Float(v.z);
+  }
+  void Rotation(const Quat& q) {
+    Float(q.x);
+    Float(q.y);
+    Float(q.z);
+    Float(q.w);
+  }
+  void Text(const std::string& s) {
+    const std::uint64_t size = s.size();
+    Bytes(&size, sizeof size);
+    Bytes(s.data(), s.size());
+  }
+  std::uint64_t Value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+void FoldObject(Fold& f, const SceneObject& o) {
+  f.Text(o.Name());
+  const unsigned char active = o.ActiveSelf() ? 1 : 0;
+  f.Bytes(&active, 1);
+  f.Vector(o.Position());
+  f.Rotation(o.Rotation());
+  for (const auto& c : o.Components()) {
+    if (const auto* body = dynamic_cast<const PhysicsBody*>(c.get())) {
+      f.Vector(body->Velocity());
+      f.Vector(body->AngularVelocity());
+    }
+  }
+  const std::uint64_t children = o.ChildCount();
+  f.Bytes(&children, sizeof children);
+  for (const SceneObject* child : o.Children())
+    FoldObject(f, *child);
+}
+
+}  // namespace
+
+std::uint64_t StateHash(const World& world) {
+  Fold f;
+  for (const auto& scene : world.Scenes()) {
+    f.Text(scene->Name());
+    const std::uint64_t roots = scene->Roots().size();
+    f.Bytes(&roots, sizeof roots);
+    for (const SceneObject* root : scene->Roots())
+      FoldObject(f, *root);
+  }
+  return f.Value();
+}
+
+std::string StateHashText(std::uint64_t hash) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+}  // namespace engine
