@@ -204,6 +204,11 @@ std::unique_ptr<SqliteScoreStore> SqliteScoreStore::Open(const std::filesystem::
   auto reader = Connection::Open(file, false, error);
   if (!reader) return nullptr;
   store->readers_.push_back(std::move(reader));
+  // Checkpoints run on a connection of their own: a commit never waits for one.
+  store->checkpointer_ = Connection::Open(file, true, error);
+  if (!store->checkpointer_ || !RunOnce(db, "PRAGMA wal_autocheckpoint = 0", error)) return nullptr;
+  sqlite3_wal_hook(db, &SqliteScoreStore::OnWalCommit, store.get());
+  store->checkpointThread_ = std::thread([raw = store.get()] { raw->CheckpointLoop(); });
   store->writerThread_ = std::thread([raw = store.get()] { raw->WriterLoop(); });
   return store;
 }
@@ -220,6 +225,42 @@ SqliteScoreStore::~SqliteScoreStore() {
   }
   queueReady_.notify_all();
   if (writerThread_.joinable()) writerThread_.join();
+  {
+    std::lock_guard lock(checkpointMutex_);
+    checkpointStop_ = true;
+  }
+  checkpointWanted_.notify_all();
+  if (checkpointThread_.joinable()) checkpointThread_.join();
+}
+
+int SqliteScoreStore::OnWalCommit(void* self, sqlite3* db, const char*, int pages) {
+  auto* store = static_cast<SqliteScoreStore*>(self);
+  if (pages >= 4 * store->options_.checkpointPages) {
+    // Commits kept coming while the background checkpoints ran, so the log never came to its
+    // end and cannot start afresh: copy the little that is left here, between two commits.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  } else if (pages >= store->options_.checkpointPages) {
+    {
+      std::lock_guard lock(store->checkpointMutex_);
+      store->checkpointDue_ = true;
+    }
+    store->checkpointWanted_.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+void SqliteScoreStore::CheckpointLoop() {
+  std::unique_lock lock(checkpointMutex_);
+  for (;;) {
+    checkpointWanted_.wait(lock, [this] { return checkpointStop_ || checkpointDue_; });
+    if (checkpointStop_) return;
+    checkpointDue_ = false;
+    lock.unlock();
+    // Passive: copies what no reader still needs, and never holds up the writer or readers.
+    sqlite3_wal_checkpoint_v2(checkpointer_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                              nullptr);
+    lock.lock();
+  }
 }
 
 void SqliteScoreStore::SaveHighScore(std::string device, std::string name, int score, Done done) {

@@ -20,12 +20,17 @@ namespace scoreserver {
 struct SqliteStoreOptions {
   // Writes taken into one transaction at most; each is acknowledged after its commit.
   int maxBatch = 128;
+  // Log pages after which a thread of its own copies the log back into the file, off the
+  // writer's path.
+  int checkpointPages = 1000;
 };
 
 // The score store in one SQLite file in WAL mode with full sync. One writer thread takes the
 // pending writes into one transaction (group commit, a savepoint per write so that a failing
 // one fails alone) and acknowledges them once the commit is on disk; reads run on read-only
-// connections of their own beside it. Every statement is prepared once with bound values.
+// connections of their own beside it, and the log is copied back into the file by a thread of
+// its own (the writer catches up itself only when commits outran it for long). Every
+// statement is prepared once with bound values.
 // Missions themselves are written by the operator (table "mission"); the server only reads
 // them.
 class SqliteScoreStore final : public ScoreStore {
@@ -63,6 +68,8 @@ class SqliteScoreStore final : public ScoreStore {
   SqliteScoreStore(std::filesystem::path file, SqliteStoreOptions options);
   void Enqueue(Write write);
   void WriterLoop();
+  void CheckpointLoop();
+  static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
   void CommitBatch(std::vector<Write>& batch);
   Outcome Apply(const Write& write, std::int64_t reached);
   std::unique_ptr<Connection> TakeReader();
@@ -78,6 +85,13 @@ class SqliteScoreStore final : public ScoreStore {
   std::deque<Write> queue_;
   bool stopping_ = false;
   std::thread writerThread_;
+
+  std::unique_ptr<Connection> checkpointer_;
+  std::mutex checkpointMutex_;
+  std::condition_variable checkpointWanted_;
+  bool checkpointDue_ = false;  // guarded by checkpointMutex_, as stopping_ is by queueMutex_
+  bool checkpointStop_ = false;
+  std::thread checkpointThread_;
 
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<Connection>> readers_;  // idle read-only connections

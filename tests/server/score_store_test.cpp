@@ -195,6 +195,27 @@ TEST_F(ScoreStoreTest, PendingWritesAreAcknowledgedBeforeTheStoreCloses) {
   EXPECT_EQ(ServerDb(File()).Number("SELECT COUNT(*) FROM highscore"), 50);
 }
 
+// Checkpoints run beside the writer: the log is copied back and reused, never left to grow.
+TEST_F(ScoreStoreTest, TheLogIsCheckpointedOffTheWritersPath) {
+  std::string error;
+  scoreserver::SqliteStoreOptions options;
+  options.checkpointPages = 16;
+  auto store = SqliteScoreStore::Open(File(), &error, options);
+  ASSERT_NE(store, nullptr) << error;
+  std::uintmax_t largest = 0;
+  for (int i = 0; i < 150; ++i) {
+    char device[40];
+    std::snprintf(device, sizeof device, "aaaaaaaa-1111-4222-8333-%012d", i);
+    ASSERT_EQ(Save(*store, device, "Ann", i), Outcome::Ok);
+    std::error_code ec;
+    largest = std::max(largest, std::filesystem::file_size(File().string() + "-wal", ec));
+  }
+  // 150 commits of a few pages each would make a log of some 450 pages without checkpoints;
+  // the writer catches up itself at four times the checkpoint size.
+  EXPECT_LT(largest, 200u * 4096u);
+  EXPECT_EQ(ServerDb(File()).Number("SELECT COUNT(*) FROM highscore"), 150);
+}
+
 TEST_F(ScoreStoreTest, OpeningAnUnusableFileFails) {
   std::string error;
   EXPECT_EQ(SqliteScoreStore::Open(dir_.path() / "missing" / "scores.db", &error), nullptr);
