@@ -184,6 +184,8 @@ std::size_t PooledCopies() {
 
 }  // namespace
 
+// The command-line fuzz target compiles this file for its parser alone.
+#ifndef KORVANI_GAME_PARSER_ONLY
 int main(int argc, char** argv) {
   Options options;
   if (const int code = Parse(argc, argv, options); code >= 0) return code;
@@ -286,3 +288,4 @@ int main(int argc, char** argv) {
   std::printf("frames %d, objects %zu, pooled %zu\n", framesRun, objects, pooled);
   return 0;
 }
+#endif
