@@ -238,7 +238,10 @@ int main(int argc, char** argv) {
     });
     // The level to play is read when the game scene is created; the builder clamps it into
     // the level table when it builds.
-    if (options.level >= 0) Korvani::Tools::MyGameManager::CurLevelNum = options.level;
+    if (options.level >= 0) {
+      Korvani::Tools::MyGameManager::CurLevelNum =
+          Korvani::Tools::MyGameManager::ClampLevelNum(options.level);
+    }
     if (!options.record.empty() && !engine::InputRecorder::Start(options.record)) {
       engine::SettingsStore::Close();
       return 2;

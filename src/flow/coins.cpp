@@ -8,6 +8,7 @@
 #include "hud/gui_manager.h"
 #include "platform/format.h"
 #include "platform/log.h"
+#include "platform/math.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/settings_store.h"
@@ -80,7 +81,7 @@ void CoinManager::StoreBalance() {
 }
 
 void CoinManager::AddCoin(int coins) {
-  CoinsAvailable += coins;
+  CoinsAvailable = engine::SaturatingAdd(CoinsAvailable, coins);
   StoreBalance();
   if (GUIManager* gui = GUIManager::TryInstance()) {
     CountTo(gui->coinsValue, CoinsAvailable, 0.25f, false);
@@ -137,14 +138,15 @@ void CoinManager::OnMMEvent(VantorPointEvent e) {
 void CoinManager::OnMMEvent(MMGameEvent e) {
   const engine::Text& name = e.EventName;
   if (name == GameEventNames::SectionCompleted) {
-    const int reward = CoinsPerLevel * (levelInPlay_ <= 0 ? 1 : levelInPlay_ + 1);
+    const int reward = engine::SaturatingMul(
+        CoinsPerLevel, levelInPlay_ <= 0 ? 1 : engine::SaturatingAdd(levelInPlay_, 1));
     CoinsGotPerLevel = reward;
     VantorPointEvent::Trigger(PointsMethods::AddCoin, reward);
     StoreBalance();
     UpdateUpgradeButton();
   } else if (name == GameEventNames::SectionStart) {
     levelInPlay_ = CurrentLevel();
-    if (CurrentLevel() > 0) CostPerRth += 300;
+    if (CurrentLevel() > 0) CostPerRth = engine::SaturatingAdd(CostPerRth, 300);
     GUIManager* gui = GUIManager::TryInstance();
     if (gui != nullptr) {
       if (engine::TextLabel* price = gui->RAFT_UPGRADE_BTN_MONDEY.Get()) {
@@ -186,9 +188,20 @@ void IncrementalHelper::OnCreate() {
   CurrentPlayerPower = ReadCount("IncrementPower");
 }
 
+// The player's maximum is always its base maximum plus everything bought, launch after launch.
+void IncrementalHelper::RaisePlayerMaximum(int amount) {
+  const engine::SceneObject* player = engine::World::Get().FindWithTag("Player");
+  auto* health = player != nullptr ? player->GetComponent<Korvani::Tools::Health>() : nullptr;
+  if (health == nullptr) return;
+  health->MaximumHealth = engine::SaturatingAdd(health->MaximumHealth, amount);
+  health->InitialHealth = health->MaximumHealth;
+  health->ResetHealthToMaxHealth();
+}
+
 void IncrementalHelper::OnFirstFrame() {
   engine::Log::Info(engine::Format("HEALTH SAVED {0} & POWER SAVED {1}", CurrentPlayerHealth,
                                    CurrentPlayerPower));
+  RaisePlayerMaximum(CurrentPlayerHealth);
   UpdateBtnState();
   StartRoutine(ButtonWatch());
 }
@@ -200,7 +213,8 @@ void IncrementalHelper::OnMMEvent(MMGameEvent e) {
 void IncrementalHelper::UpdateBtnState() {
   const CoinManager* wallet = CoinManager::TryInstance();
   const int perLevel = wallet != nullptr ? wallet->CoinsPerLevel : 50;
-  curCostHealth = curCostPower = perLevel * (CurrentLevel() + 1);
+  curCostHealth = curCostPower =
+      engine::SaturatingMul(perLevel, engine::SaturatingAdd(CurrentLevel(), 1));
   if (GUIManager* gui = GUIManager::TryInstance()) {
     if (engine::TextLabel* t = gui->IncrementalHealthCost.Get()) {
       t->SetText(engine::ToText(curCostHealth));
@@ -256,16 +270,9 @@ void IncrementalHelper::PlayOnPlayer(const engine::Ref<engine::FeedbackPlayer>& 
 void IncrementalHelper::BuyHealth() {
   // Paid first, at the price shown when the buttons were last set; nothing is given unpaid.
   if (Pay(curCostHealth)) {
-    CurrentPlayerHealth += AddHealthPlayer;
+    CurrentPlayerHealth = engine::SaturatingAdd(CurrentPlayerHealth, AddHealthPlayer);
     engine::SettingsStore::SetInt("IncrementHealth", CurrentPlayerHealth);
-    // The maximum stays the base maximum plus everything bought.
-    const engine::SceneObject* player = engine::World::Get().FindWithTag("Player");
-    if (auto* health =
-            player != nullptr ? player->GetComponent<Korvani::Tools::Health>() : nullptr) {
-      health->MaximumHealth += AddHealthPlayer;
-      health->InitialHealth = health->MaximumHealth;
-      health->ResetHealthToMaxHealth();
-    }
+    RaisePlayerMaximum(AddHealthPlayer);
     PlayOnPlayer(mmFeedbackHealth);
   }
   DisableBtn();
@@ -273,7 +280,7 @@ void IncrementalHelper::BuyHealth() {
 
 void IncrementalHelper::BuyPower() {
   if (Pay(curCostPower)) {
-    CurrentPlayerPower += AddPowerPlayer;
+    CurrentPlayerPower = engine::SaturatingAdd(CurrentPlayerPower, AddPowerPlayer);
     engine::SettingsStore::SetInt("IncrementPower", CurrentPlayerPower);
     PlayOnPlayer(mmFeedbackPower);
   }

@@ -74,6 +74,7 @@ class IncrementalHelper : public engine::GlobalSingleton<IncrementalHelper>,
   void OnMMEvent(MMGameEvent e) override;
 
  private:
+  void RaisePlayerMaximum(int amount);
   engine::TimedRoutine ButtonWatch();
   // Pays `price` when the balance covers it; false (nothing paid) otherwise.
   static bool Pay(int price);

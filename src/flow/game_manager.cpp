@@ -9,6 +9,7 @@
 #include "platform/camera/camera.h"
 #include "platform/format.h"
 #include "platform/log.h"
+#include "platform/math.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
 #include "platform/ui/graphics.h"
@@ -41,8 +42,9 @@ void MyGameManager::OnCreate() {
     engine::Log::Info("DeleteSettingsStore is on: every stored key is deleted");
     engine::SettingsStore::DeleteAll();
   }
-  // A stored value is untrusted; the builder clamps the upper end against its table.
-  CurLevelNum = std::max(engine::SettingsStore::GetInt(kMaxPassedLevel, 0), 0);
+  // The builder clamps the number into its table when it builds, which comes after the first
+  // prices are worked out from it.
+  CurLevelNum = ClampLevelNum(engine::SettingsStore::GetInt(kMaxPassedLevel, 0));
   Points = engine::SettingsStore::GetInt(kAllPointsMade, 0);
 }
 
@@ -56,6 +58,10 @@ void MyGameManager::OnFirstFrame() {
     });
   }
   InitializeFeedbacks();
+}
+
+int MyGameManager::ClampLevelNum(int level) {
+  return std::clamp(level, 0, kMaxLevelNum);
 }
 
 void MyGameManager::InitializeFeedbacks() {
@@ -173,7 +179,7 @@ bool MyGameManager::EnemiesInCurSection() {
 }
 
 engine::TimedRoutine MyGameManager::WinRoutine() {
-  CurLevelNum += 1;
+  CurLevelNum = ClampLevelNum(engine::SaturatingAdd(CurLevelNum, 1));
   engine::SettingsStore::SetInt(kMaxPassedLevel, CurLevelNum);
   engine::SettingsStore::Save();
   co_await engine::WaitSeconds{0.2f};

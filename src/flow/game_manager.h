@@ -21,6 +21,10 @@ class MyGameManager : public engine::GlobalSingleton<MyGameManager>,
   bool DeleteSettingsStore = false;
   // The 0-based number of the level to play.
   static inline int CurLevelNum = 0;
+  // Level numbers from outside (the store, the command line) are untrusted: far past any
+  // level table, and small enough that prices per level stay whole 32-bit numbers.
+  static constexpr int kMaxLevelNum = 1'000'000;
+  static int ClampLevelNum(int level);
   bool TESTINGMODE = false;
   engine::Ref<engine::FeedbackPlayer> LoadLevelFeedBack;
   engine::Ref<engine::FeedbackPlayer> LevelWonFeedBack;

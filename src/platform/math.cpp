@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtx/quaternion.hpp>
 
@@ -214,6 +215,23 @@ Color HsvToColor(float h, float s, float v) {
     default:
       return {v, p, q, 1.0f};
   }
+}
+
+namespace {
+
+int Saturate(long long v) {
+  return static_cast<int>(
+      std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+int SaturatingAdd(int a, int b) {
+  return Saturate(static_cast<long long>(a) + b);
+}
+
+int SaturatingMul(int a, int b) {
+  return Saturate(static_cast<long long>(a) * b);
 }
 
 }  // namespace engine

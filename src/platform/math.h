@@ -59,6 +59,9 @@ float MoveTowardsF(float current, float target, float maxDelta);
 float Repeat(float t, float length);
 float PingPong(float t, float length);
 float DeltaAngle(float current, float target);
+// Whole-number sums and products that stop at the 32-bit limits instead of wrapping round.
+int SaturatingAdd(int a, int b);
+int SaturatingMul(int a, int b);
 bool Approximately(float a, float b);
 bool IsFinite(const Vec3& v);
 

@@ -165,3 +165,56 @@ TEST_F(CoinsTest, CoinPickedUpByAnythingThatEnters) {
   kit->PickBy(player);
   EXPECT_FALSE(kit->Owner().ActiveSelf());
 }
+
+TEST_F(CoinsTest, BoughtHealthIsTheMaximumAgainAfterARelaunch) {
+  CoinManager* wallet = Wallet(1000);
+  (void)wallet;
+  auto makePlayer = [this] {
+    SceneObject* player = w->CreateObject("Player");
+    player->SetTag("Player");
+    auto* health = player->AddComponent<Korvani::Tools::Health>();
+    health->MaximumHealth = health->InitialHealth = 100;
+    return health;
+  };
+  Korvani::Tools::Health* health = makePlayer();
+  auto* shop = w->CreateObject("Shop")->AddComponent<IncrementalHelper>();
+  w.Step();
+  shop->BuyHealth();
+  shop->BuyHealth();
+  ASSERT_EQ(health->MaximumHealth, 150);
+
+  w.Restart();
+  ASSERT_TRUE(w.settings().Reopen());
+  health = makePlayer();
+  Wallet(1000);
+  w->CreateObject("Shop")->AddComponent<IncrementalHelper>();
+  w.Step();
+  EXPECT_EQ(health->MaximumHealth, 150);
+  EXPECT_EQ(health->InitialHealth, 150);
+  EXPECT_EQ(health->CurrentHealth, 150);
+}
+
+// A level number from outside far past any table: clamped where it is read, and every price
+// and reward worked out from it stays a whole 32-bit number.
+TEST_F(CoinsTest, HugeLevelNumbersKeepPricesWhole) {
+  SettingsStore::SetInt("MaxPassedLevel", 2'000'000'000);
+  w->CreateObject("Manager")->AddComponent<MyGameManager>();
+  EXPECT_EQ(MyGameManager::CurLevelNum, MyGameManager::kMaxLevelNum);
+  EXPECT_EQ(MyGameManager::ClampLevelNum(-4), 0);
+  CoinManager* wallet = Wallet(0);
+  auto* shop = w->CreateObject("Shop")->AddComponent<IncrementalHelper>();
+  w.Step();
+  EXPECT_EQ(shop->curCostHealth, 50 * (MyGameManager::kMaxLevelNum + 1));
+
+  wallet->CoinsPerLevel = 1'000'000;
+  wallet->CostPerRth = 2'147'483'500;
+  shop->UpdateBtnState();
+  MMGameEvent::Trigger(GameEventNames::SectionStart);
+  MMGameEvent::Trigger(GameEventNames::SectionCompleted);
+  constexpr int kMax = 2'147'483'647;
+  EXPECT_EQ(shop->curCostHealth, kMax);
+  EXPECT_EQ(wallet->CostPerRth, kMax);
+  EXPECT_EQ(wallet->CoinsGotPerLevel, kMax);
+  wallet->AddCoin(100);
+  EXPECT_EQ(wallet->CoinsAvailable, kMax);
+}
