@@ -5,6 +5,7 @@
 #include "flow/coins.h"
 #include "flow/level_section_spawner.h"
 #include "flow/object_pooler.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/world.h"
 
@@ -35,16 +36,22 @@ void AddCoinsAndShop(engine::World& world) {
   world.CreateObject("IncrementalHelper")->AddComponent<IncrementalHelper>();
 }
 
-// The throw-and-recall level plays first: its row goes to the front of the level table.
-void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
-  ThrowLevel level = AddThrowLevel(world, scene);
+// Appends a mechanic's level to the level table and its environment to the builder's list.
+void AddLevel(engine::Scene& scene, const LevelData& row) {
   for (engine::SceneObject* root : scene.Roots()) {
     if (auto* builder = root->GetComponentInChildren<LevelSectionSpawner>(true)) {
-      builder->levelsData.insert(builder->levelsData.begin(), level.row);
-      builder->AllEnviroments.push_back(level.row.Enviroment);
+      builder->levelsData.push_back(row);
+      builder->AllEnviroments.push_back(row.Enviroment);
       return;
     }
   }
+  engine::Log::Error("AddLevel: the scene has no level builder");
+}
+
+// Every level of the table is a playable level of a built mechanic, in play order, one line
+// each; the throw-and-recall level plays first.
+void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
+  AddLevel(scene, AddThrowLevel(world, scene).row);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "characters/ragdoll/markers.h"
 #include "flow/button_game_event.h"
 #include "flow/coins.h"
 #include "flow/game_manager.h"
@@ -14,14 +13,11 @@
 #include "hud/gui_manager.h"
 #include "platform/bound_event.h"
 #include "platform/camera/camera.h"
-#include "platform/physics/physics.h"
-#include "platform/render/renderer.h"
 #include "platform/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/world.h"
-#include "props/colour/set_color.h"
 
 namespace content {
 namespace {
@@ -30,90 +26,9 @@ using engine::SceneObject;
 using engine::World;
 using Korvani::Tools::GUIManager;
 
-// A placeholder section: a far part (child 0, switched off while far away), the part switched
-// on when placed (child 1), a ground with its colour setter, enemies and the player's start.
-// Templates are tagged with their own name, which is how the builder looks them up.
-engine::TemplatePtr Section(const std::string& name, int enemies) {
-  return engine::MakeTemplate(
-      name,
-      [enemies](SceneObject& root) {
-        World& w = World::Get();
-        SceneObject* far = w.CreateObject("FarPart", &root);
-        SceneObject* heavy = w.CreateObject("Props", far);
-        far->AddComponent<CheckParent>()->MyGameObjToDeact = heavy;
-        w.CreateObject("Active", &root)->SetActive(false);
-        SceneObject* ground = w.CreateObject("Ground", &root);
-        ground->SetTag("Ground");
-        ground->AddComponent<engine::Renderer>(
-            std::vector<engine::MaterialPtr>{engine::MakeMaterial("Ground")});
-        ground->AddComponent<SetColor>();
-        for (int i = 0; i < enemies; ++i) {
-          SceneObject* enemy = w.CreateObject("Enemy" + std::to_string(i), &root);
-          enemy->SetTag("Enemy");
-          enemy->SetLocalPosition(engine::Vec3(-2.0f + 2.0f * float(i), 0.0f, 6.0f));
-          enemy->AddComponent<TypeEnemy>();
-        }
-        SceneObject* spawn = w.CreateObject("PlayerSpawn", &root);
-        spawn->AddComponent<TypeSpawnPoint>();
-        // Coins along the way: whatever enters one picks it up.
-        for (int i = 0; i < 3; ++i) {
-          SceneObject* coin = w.CreateObject("Coin" + std::to_string(i), &root);
-          coin->SetLocalPosition(engine::Vec3(0.0f, 0.5f, 2.0f + 1.5f * float(i)));
-          coin->AddComponent<engine::SphereCollider>()->SetTrigger(true);
-          coin->AddComponent<CoinPick>()->CoinToGive = 1;
-        }
-      },
-      name);
-}
-
-std::vector<SectionEnviroment> Sections(const std::vector<engine::TemplatePtr>& templates) {
-  std::vector<SectionEnviroment> out;
-  for (const auto& t : templates)
-    out.push_back(SectionEnviroment{t});
-  return out;
-}
-
-// Levels 0 and 1 in table order, level 2 drawn at random; each under its own environment.
-void AddLevels(World& world, LevelSectionSpawner& builder, ZINTMultiObjectPooler& pool) {
-  const auto a = Section("SectionA", 2);
-  const auto b = Section("SectionB", 3);
-  const auto c = Section("SectionC", 1);
-  const auto goalSmall = Section("GOAL_Small", 1);
-  const auto goalBig = Section("GOAL_Big", 2);
-  for (const auto& t : {a, b, c, goalSmall, goalBig})
-    pool.Pool.push_back({t, 2, true, true});
-
-  SceneObject* levels = world.CreateObject("Levels");
-  SceneObject* water = world.CreateObject("Water", levels);
-  water->AddComponent<engine::Renderer>(
-      std::vector<engine::MaterialPtr>{engine::MakeMaterial("Water")});
-  auto* waterColour = water->AddComponent<SetColor>();
-
-  auto level = [&](const char* name, std::vector<engine::TemplatePtr> sections,
-                   engine::TemplatePtr goal) {
-    LevelData data;
-    data.rootLevel = world.CreateObject(name, levels);
-    data.rootSection = data.rootLevel;
-    data.Enviroment = world.CreateObject("Enviroment", data.rootLevel.Get());
-    data.Enviroment->SetActive(false);
-    data.GoalLevelPrefab = std::move(goal);
-    data.WaterColorScr = waterColour;
-    data.WaterColor = engine::Color(0.2f, 0.5f, 0.9f);
-    data.GroundColor = engine::Color(0.5f, 0.8f, 0.3f);
-    data.GroundColorIdx = 1;
-    data.sectionEnviroments = Sections(sections);
-    builder.AllEnviroments.push_back(data.Enviroment);
-    return data;
-  };
-
-  LevelData first = level("Level0", {a, b}, goalSmall);
-  first.UseGroundColor = true;
-  LevelData second = level("Level1", {a, b, c}, goalSmall);
-  LevelData random = level("Level2", {a, b, c}, nullptr);
-  random.randomCreation = true;
-  random.numOfSections = 3;
-  random.GoalLevels = {goalSmall, goalBig};
-  builder.levelsData = {first, second, random};
+// The level table's rows come from the mechanics (game_scene.cpp); the builder keeps the
+// colour sets their grounds are painted with.
+void AddSectionColours(LevelSectionSpawner& builder) {
   builder.SectionColors = {
       {engine::Color(0.1f, 0.4f, 0.8f), engine::Color(0.8f, 0.8f, 0.8f),
        engine::Color(0.4f, 0.7f, 0.2f)},
@@ -285,18 +200,16 @@ void RegisterOperations() {
 // Activation order is bus delivery order (newest subscriber hears first), so it is fixed here:
 // 1. the section pool, which fills on creation with the section templates;
 // 2. the level builder, which answers the level start;
-// 3. the levels and their environments (no listeners; inactive until built);
+// 3. the levels and their environments, added by the mechanics (no listeners; inactive until
+//    built);
 // 4. the game manager: created last, it hears every game event before the builder and any
 //    listener activated earlier, so its level number has risen by the time they hear
 //    "SectionCompleted".
 void AddLevelFlowObjects(World& world, engine::Scene&) {
   RegisterOperations();
-  SceneObject* poolObject = world.CreateObject("SectionPool");
-  auto* pool = poolObject->AddComponent<ZINTMultiObjectPooler>();
-
+  world.CreateObject("SectionPool")->AddComponent<ZINTMultiObjectPooler>();
   SceneObject* builderObject = world.CreateObject("LevelBuilder");
-  auto* builder = builderObject->AddComponent<LevelSectionSpawner>();
-  AddLevels(world, *builder, *pool);
+  AddSectionColours(*builderObject->AddComponent<LevelSectionSpawner>());
 
   world.CreateObject("GameManager")->AddComponent<Korvani::Tools::MyGameManager>();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,7 @@ TEST(LevelFlowEndToEnd, PlaysTheFirstLevelAndBuildsTheNext) {
   std::vector<std::string> lines;
   TestWorld tw(0.05f);
   MyGameManager::CurLevelNum = 0;
-  // Level 0 is the throw mechanic's; the placeholder levels of the flow follow it.
-  engine::SettingsStore::SetInt("MaxPassedLevel", 1);
+  // Level 0 is the throw mechanic's; its falls are raised here as the weapons would.
   content::RegisterAll();
   tw->CreateObject("FlowLogger")->AddComponent<FlowLogger>([&lines](std::string_view line) {
     lines.emplace_back(line);
@@ -43,7 +43,9 @@ TEST(LevelFlowEndToEnd, PlaysTheFirstLevelAndBuildsTheNext) {
   auto* gui = GUIManager::TryInstance();
   ASSERT_NE(builder, nullptr);
   ASSERT_NE(gui, nullptr);
-  EXPECT_TRUE(Contains(lines, "level 1 built: SectionA@-15 SectionB@1 GOAL_Small@17 points 6"));
+  EXPECT_TRUE(Contains(
+      lines,
+      "level 0 built: ThrowSection1@-15 ThrowSection2@9 ThrowSection3@33 GOAL_Throw@57 points 6"));
   EXPECT_TRUE(Contains(lines, "screen start shown"));
   ASSERT_NE(engine::Camera::Main(), nullptr);
   ASSERT_EQ(engine::Camera::Main()->CameraStack.size(), 1u);
@@ -58,17 +60,22 @@ TEST(LevelFlowEndToEnd, PlaysTheFirstLevelAndBuildsTheNext) {
   for (int i = 0; i < builder->CurrentLevelData.PointsToSolve; ++i) {
     MMGameEvent::Trigger("RAGDOLLDOWN", "Enemy");
   }
-  EXPECT_TRUE(Contains(lines, "section 2 start (0, 0, 17)"));
-  EXPECT_TRUE(Contains(lines, "won level 1"));
+  EXPECT_TRUE(Contains(lines, "section 3 start (0, 0, 57)"));
+  EXPECT_TRUE(Contains(lines, "won level 0"));
   EXPECT_EQ(gui->TxtProgrValues.at("LEVELPROGRESS")->GetText(), "6 / 6");
-  EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 2);
+  EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 1);
   tw.StepSeconds(2.2f);
   EXPECT_TRUE(Contains(lines, "screen won shown"));
   EXPECT_EQ(gui->CanvasWonScreen->GetComponent<engine::CanvasGroup>()->Alpha(), 1.0f);
 
+  // The next level of the table: level 1, clamped to the last row while the throw level is
+  // the only one.
+  const std::size_t before = lines.size();
   ASSERT_TRUE(engine::Button::PressByName("NextLevelButton"));
-  EXPECT_TRUE(
-      Contains(lines, "level 2 built: SectionA@-15 SectionB@1 SectionC@17 GOAL_Small@33 points 7"));
+  const int last = static_cast<int>(builder->levelsData.size()) - 1;
+  const std::string next = "level " + std::to_string(std::min(1, last)) + " built: ";
+  EXPECT_TRUE(std::any_of(lines.begin() + long(before), lines.end(),
+                          [&](const std::string& l) { return l.starts_with(next); }));
   tw.StepSeconds(1.5f);
   EXPECT_TRUE(Contains(lines, "screen level shown"));
   EXPECT_TRUE(Contains(lines, "screen won hidden"));
