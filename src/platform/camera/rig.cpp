@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/camera/camera.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/per_world.h"
 #include "platform/world.h"
@@ -62,6 +63,18 @@ void CameraShot::ComputePose(Vec3& position, Quat& rotation) {
   if (const SceneObject* look = LookAt.Get()) {
     const Vec3 d = look->Position() - position;
     if (glm::length(d) > 1e-5f) rotation = LookRotation(d, kUp);
+  }
+}
+
+void OrbitCamera::OnUpdate() {
+  const float dt = World::Get().DeltaTime();
+  if (!HorizontalAxisName.empty()) {
+    HorizontalAxisValue += Input::GetAxis(HorizontalAxisName) * HorizontalSpeed * dt;
+  }
+  if (!VerticalAxisName.empty()) {
+    VerticalAxisValue =
+        Clamp(VerticalAxisValue + Input::GetAxis(VerticalAxisName) * VerticalSpeed * dt,
+              MinVertical, MaxVertical);
   }
 }
 

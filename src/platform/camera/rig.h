@@ -66,7 +66,14 @@ class OrbitCamera : public CameraShot {
   float ZoomValue = 0.5f;
   float NearRadius = 6.0f;
   float FarRadius = 18.0f;
+  // Degrees per second at a full axis; an empty axis name leaves its value alone (the rocket
+  // aim clears the names while it owns the pointer).
+  float HorizontalSpeed = 300.0f;
+  float VerticalSpeed = 2.0f;
+  float MinVertical = -80.0f;
+  float MaxVertical = 80.0f;
 
+  void OnUpdate() override;
   void ComputePose(Vec3& position, Quat& rotation) override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/camera/camera.h"
 #include "platform/camera/rig.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/line_renderer.h"
 #include "platform/world.h"
@@ -89,6 +90,29 @@ TEST_F(CameraRigTest, OrbitTurnsAndZoomsAroundItsTarget) {
   EXPECT_NEAR(main->Position().x, -6.0f, 1e-4f);
   EXPECT_NEAR(main->Position().z, 0.0f, 1e-4f);
   EXPECT_NEAR(main->Forward().x, 1.0f, 1e-4f);
+}
+
+TEST_F(CameraRigTest, OrbitTurnsWithItsNamedAxesWhileTheNamesAreSet) {
+  auto* orbit = w->CreateObject("orbit")->AddComponent<OrbitCamera>();
+  orbit->HorizontalAxisValue = 0.0f;
+  orbit->VerticalAxisValue = 20.0f;
+  orbit->HorizontalSpeed = 100.0f;
+  orbit->VerticalSpeed = 50.0f;
+  engine::Input::SetAxis("Mouse X", 1.0f);
+  engine::Input::SetAxis("Mouse Y", 1.0f);
+  w.Step(10);
+  EXPECT_NEAR(orbit->HorizontalAxisValue, 10.0f * 100.0f * w.dt(), 1e-3f);
+  EXPECT_NEAR(orbit->VerticalAxisValue, 20.0f + 10.0f * 50.0f * w.dt(), 1e-3f);
+  orbit->HorizontalAxisName.clear();
+  orbit->VerticalAxisName.clear();
+  const float h = orbit->HorizontalAxisValue;
+  w.Step(10);
+  EXPECT_EQ(orbit->HorizontalAxisValue, h) << "cleared names: the orbit stands still";
+  orbit->VerticalAxisName = "Mouse Y";
+  w.Step(200);
+  EXPECT_EQ(orbit->VerticalAxisValue, orbit->MaxVertical);
+  engine::Input::ClearAxis("Mouse X");
+  engine::Input::ClearAxis("Mouse Y");
 }
 
 TEST_F(CameraRigTest, ConfinerKeepsTheShotInsideItsVolume) {
