@@ -4,6 +4,7 @@
 
 #include "characters/character.h"
 #include "flow/level_section_spawner.h"
+#include "platform/bound_event.h"
 #include "platform/log.h"
 #include "platform/tween/tween.h"
 #include "platform/world.h"
@@ -12,6 +13,15 @@ using engine::Vec3;
 
 MyCameraMgr::MyCameraMgr() {
   ListenTo<MMGameEvent>(this);
+  // Bound to the interface's offset buttons.
+  static const bool registered = [] {
+    engine::RegisterOperation<MyCameraMgr, float>("AddFollowCamPosY",
+                                                  &MyCameraMgr::AddFollowCamPosY);
+    engine::RegisterOperation<MyCameraMgr, float>("AddFollowCamPosZ",
+                                                  &MyCameraMgr::AddFollowCamPosZ);
+    return true;
+  }();
+  (void)registered;
 }
 
 void MyCameraMgr::SetActive(const engine::Ref<engine::SceneObject>& o, bool active) {

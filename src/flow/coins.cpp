@@ -6,6 +6,7 @@
 #include "characters/input/health.h"
 #include "flow/game_manager.h"
 #include "hud/gui_manager.h"
+#include "platform/bound_event.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/math.h"
@@ -329,6 +330,12 @@ void PickableItem::PickBy(engine::SceneObject* picker) {
 }
 
 }  // namespace Korvani::Tools
+
+CoinPick::CoinPick() {
+  static const bool registered =
+      (engine::RegisterOperation("PickCoinNow", &CoinPick::PickCoinNow), true);
+  (void)registered;
+}
 
 void CoinPick::Pick() {
   DoActionOnPick.Invoke();

@@ -121,6 +121,7 @@ class CoinPick : public Korvani::Tools::PickableItem {
   int CoinToGive = 1;
   engine::BoundEventList DoActionOnPick;
 
+  CoinPick();
   void PickCoinNow() { Pick(); }
   void Pick() override;
   bool CheckIfPickable() override { return true; }

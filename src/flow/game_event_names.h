@@ -43,6 +43,7 @@ inline constexpr const char* GOODFLY = "GOODFLY";
 inline constexpr const char* GOPLAYER = "GOPLAYER";
 inline constexpr const char* GoToNextLevel = "GoToNextLevel";
 inline constexpr const char* GOTONEXTSEC = "GOTONEXTSEC";
+inline constexpr const char* HEALTIS0 = "HEALTIS0";
 inline constexpr const char* INBONUSSECTION = "INBONUSSECTION";
 inline constexpr const char* INDROPAREA = "INDROPAREA";
 inline constexpr const char* ISLANDAREA = "ISLANDAREA";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "flow/game_manager.h"
+#include "platform/bound_event.h"
 #include "platform/log.h"
 #include "platform/settings_store.h"
 #include "platform/world.h"
@@ -47,6 +49,21 @@ engine::TimedRoutine ObjectPooler::FillItems() {
   co_await engine::WaitSeconds{0.15f};
   for (std::size_t i = 0; i < itemsToPool.size(); ++i)
     FillRow(itemsToPool[i]);
+}
+
+ObjectPooler::ObjectPooler() {
+  // Bound in the editor.
+  static const bool registered = [] {
+    engine::RegisterOperation("PoolLevels", &ObjectPooler::PoolLevels);
+    engine::RegisterOperation("DisableAll", &ObjectPooler::DisableAll);
+    return true;
+  }();
+  (void)registered;
+}
+
+void ObjectPooler::PoolLevels() {
+  const int level = Korvani::Tools::MyGameManager::CurLevelNum;
+  if (level >= 0 && level < static_cast<int>(levelsToPool.size())) FillRow(levelsToPool[level]);
 }
 
 void ObjectPooler::FillRow(const ObjectPoolItem& row) {

@@ -21,6 +21,8 @@ class ObjectPooler : public engine::ScriptComponent {
  public:
   static inline engine::Ref<ObjectPooler> SharedInstance;
 
+  ObjectPooler();
+
   engine::Ref<engine::SceneObject> parentPooledObj;
   std::vector<ObjectPoolItem> itemsToPool;
   std::vector<ObjectPoolItem> levelsToPool;

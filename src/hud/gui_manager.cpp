@@ -336,6 +336,7 @@ void GUIManager::RegisterOperations() {
                                                 &GUIManager::SHOWHIGHSCOREMISSION);
     engine::RegisterOperation("DebugModeWindoOpen", &GUIManager::DebugModeWindoOpen);
     engine::RegisterOperation("DebugModeWindoClose", &GUIManager::DebugModeWindoClose);
+    engine::RegisterOperation("SetRewardTxt", &GUIManager::SetRewardTxt);
     return true;
   }();
   (void)registered;

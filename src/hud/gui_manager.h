@@ -129,6 +129,8 @@ class GUIManager : public engine::GlobalSingleton<GUIManager>,
   void SHOWHIGHSCOREMISSION(bool state);
   void DebugModeWindoOpen();
   void DebugModeWindoClose();
+  // Bound in the interface; shows nothing.
+  void SetRewardTxt() {}
 
   // HUD values the level flow writes.
   void RefreshPoints();

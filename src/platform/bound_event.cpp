@@ -1,6 +1,7 @@
 #include "platform/bound_event.h"
 
 #include <map>
+#include <set>
 
 #include "platform/log.h"
 #include "platform/world.h"
@@ -37,7 +38,34 @@ bool OperationRegistry::Has(std::string_view name) {
   return Operations().contains(name);
 }
 
+namespace {
+
+struct BoundNames {
+  std::set<std::string, std::less<>> names;
+};
+
+}  // namespace
+
+void OperationRegistry::NoteBinding(std::string_view name) {
+  World* world = World::Current();
+  if (world == nullptr) return;
+  auto& names = world->State<BoundNames>().names;
+  if (!names.contains(name)) names.emplace(name);
+}
+
+std::vector<std::string> OperationRegistry::UnresolvedBindings() {
+  std::vector<std::string> out;
+  const World* world = World::Current();
+  const BoundNames* bound = world != nullptr ? world->FindState<BoundNames>() : nullptr;
+  if (bound == nullptr) return out;
+  for (const std::string& name : bound->names) {
+    if (!Has(name)) out.push_back(name);
+  }
+  return out;
+}
+
 void BoundEventList::Add(Component* target, std::string operation, BoundArgument argument) {
+  OperationRegistry::NoteBinding(operation);
   entries_.push_back(Entry{Ref<Component>(target), std::move(operation), std::move(argument)});
 }
 

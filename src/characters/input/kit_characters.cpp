@@ -82,6 +82,8 @@ AutoMovePlayer::AutoMovePlayer() {
 void AutoMovePlayer::RegisterOperations() {
   engine::RegisterOperation("SetDeath", &AutoMovePlayer::SetDeath);
   engine::RegisterOperation("LookAtMe", &AutoMovePlayer::LookAtMe);
+  engine::RegisterOperation("SetTarget", &AutoMovePlayer::SetTarget);
+  engine::RegisterOperation("TakeDamange", &AutoMovePlayer::TakeDamange);
 }
 
 void AutoMovePlayer::OnFirstFrame() {

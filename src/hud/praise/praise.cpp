@@ -3,10 +3,17 @@
 #include <string>
 
 #include "flow/multi_object_pooler.h"
+#include "platform/bound_event.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/tween/tween.h"
 #include "platform/world.h"
+
+EncouragingText::EncouragingText() {
+  static const bool registered =
+      (engine::RegisterOperation("ShowEmotiConSad", &EncouragingText::ShowEmotiConSad), true);
+  (void)registered;
+}
 
 void EncouragingText::OnCreate() {
   if (BombExplFeedBack) BombExplFeedBack->Prepare();

@@ -31,6 +31,7 @@ class EncouragingText : public engine::GlobalSingleton<EncouragingText> {
   engine::Ref<engine::TextLabel> emoticonLabel;
   engine::Ref<engine::FeedbackPlayer> BombExplFeedBack;
 
+  EncouragingText();
   void OnCreate() override;
 
   void ShowText(float fillAmount);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/bound_event.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
 #include "platform/world.h"
@@ -27,6 +28,8 @@ void AnimationController::AddState(State state) {
     Log::Warning("animation state " + state.name + " has no length; 1 s is used");
     state.length = 1.0f;
   }
+  for (const AnimationEvent& e : state.events)
+    OperationRegistry::NoteBinding(e.operation);
   states_.push_back(std::move(state));
   if (current_ < 0) current_ = 0;
 }

@@ -443,7 +443,7 @@ void ThrowController::OnMMEvent(MMGameEvent e) {
     } else {
       BossRun(e);
     }
-  } else if (name == "HEALTIS0" && e.EventValue == "GIANT") {
+  } else if (name == names::HEALTIS0 && e.EventValue == "GIANT") {
     AnimTrigger("victory");
   } else if (name == names::FEVERUPDATE) {
     // The weapon's trigger counts the hits; the next catch hands out the fever weapon.

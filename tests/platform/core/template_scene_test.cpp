@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/animation/animation.h"
 #include "platform/bound_event.h"
 #include "platform/singleton.h"
 #include "platform/world.h"
@@ -133,4 +134,38 @@ TEST(BoundEvents, CallOperationsByName) {
   w.Step();
   list.Invoke();
   EXPECT_TRUE(w.log().Contains("bound call Hit has no target"));
+}
+
+// A vector and an integer with a flag reach the operations that take them; a name bound in a
+// callback list or an animation event that no operation answers to is listed.
+TEST(BoundEvents, CarryVectorsAndFlagsAndListNamesNoOperationAnswers) {
+  TestWorld w;
+  struct Mover : ScriptComponent {
+    Vec3 at{0.0f};
+    int hit = 0;
+    bool animated = false;
+    void MoveTo(const Vec3& p) { at = p; }
+    void Hit(int amount, bool withAnim) {
+      hit = amount;
+      animated = withAnim;
+    }
+  };
+  RegisterOperation("MoveTo", &Mover::MoveTo);
+  RegisterOperation("HitWith", &Mover::Hit);
+  auto* m = w->CreateObject("m")->AddComponent<Mover>();
+  BoundEventList list;
+  list.Add(m, "MoveTo", Vec3(1.0f, 2.0f, 3.0f));
+  list.Add(m, "HitWith", IntAndFlag{4, true});
+  list.Add(m, "MoveTp");
+  list.Invoke();
+  EXPECT_EQ(m->at, Vec3(1.0f, 2.0f, 3.0f));
+  EXPECT_EQ(m->hit, 4);
+  EXPECT_TRUE(m->animated);
+
+  auto* anim = w->CreateObject("a")->AddComponent<AnimationController>();
+  anim->AddState({"Idle", 1.0f, true, {}, {{0.5f, "HitWth", {}}, {0.6f, "HitWith", {}}}});
+  EXPECT_EQ(OperationRegistry::UnresolvedBindings(),
+            (std::vector<std::string>{"HitWth", "MoveTp"}));
+  TestWorld other;
+  EXPECT_TRUE(OperationRegistry::UnresolvedBindings().empty()) << "each world has its own";
 }
