@@ -608,7 +608,28 @@ void Joint::MarkDirty() {
 
 void Joint::SetConnectedBody(PhysicsBody* body) {
   connectedBody_ = body;
+  framesTaken_ = false;
   MarkDirty();
+}
+
+void Joint::Frames(const btRigidBody& a, const btRigidBody* b, btTransform& inA, btTransform& inB) {
+  const SceneObject& own = Owner();
+  const PhysicsBody* connected = connectedBody_.Get();
+  const SceneObject* other = b != nullptr && connected != nullptr ? &connected->Owner() : nullptr;
+  if (!framesTaken_) {
+    const Quat inv = other != nullptr ? glm::inverse(other->Rotation()) : Identity();
+    const Vec3 origin = other != nullptr ? other->Position() : Vec3(0.0f);
+    connectedAnchorPos_ = inv * (own.Position() - origin);
+    connectedAnchorRot_ = glm::normalize(inv * own.Rotation());
+    framesTaken_ = true;
+  }
+  const btTransform anchorA(ToBt(own.Rotation()), ToBt(own.Position()));
+  btTransform anchorB(ToBt(connectedAnchorRot_), ToBt(connectedAnchorPos_));
+  if (other != nullptr) {
+    anchorB = btTransform(ToBt(other->Rotation()), ToBt(other->Position())) * anchorB;
+  }
+  inA = a.getWorldTransform().inverse() * anchorA;
+  inB = b != nullptr ? b->getWorldTransform().inverse() * anchorB : anchorB;
 }
 
 void Joint::SetEnableCollision(bool on) {
@@ -627,17 +648,9 @@ void Joint::OnDeactivate() {
 namespace {
 
 // Frames of a joint anchored at the own object's origin, in each body's Bullet frame.
-void JointFrames(const SceneObject& owner, const btRigidBody& a, const btRigidBody* b,
-                 btTransform& inA, btTransform& inB) {
-  const btTransform anchor(ToBt(owner.Rotation()), ToBt(owner.Position()));
-  inA = a.getWorldTransform().inverse() * anchor;
-  inB = b != nullptr ? b->getWorldTransform().inverse() * anchor : anchor;
-}
-
-std::unique_ptr<btGeneric6DofSpring2Constraint> MakeSixDof(const SceneObject& owner, btRigidBody& a,
-                                                           btRigidBody* b) {
-  btTransform inA, inB;
-  JointFrames(owner, a, b, inA, inB);
+std::unique_ptr<btGeneric6DofSpring2Constraint> MakeSixDof(btRigidBody& a, btRigidBody* b,
+                                                           const btTransform& inA,
+                                                           const btTransform& inB) {
   if (b != nullptr) return std::make_unique<btGeneric6DofSpring2Constraint>(a, *b, inA, inB);
   return std::make_unique<btGeneric6DofSpring2Constraint>(a, inA);
 }
@@ -656,7 +669,9 @@ btVector3 EulerXYZ(const Quat& q) {
 }  // namespace
 
 std::unique_ptr<btTypedConstraint> FixedJoint::Build(btRigidBody& a, btRigidBody* b) {
-  auto c = MakeSixDof(Owner(), a, b);
+  btTransform inA, inB;
+  Frames(a, b, inA, inB);
+  auto c = MakeSixDof(a, b, inA, inB);
   c->setLinearLowerLimit(btVector3(0, 0, 0));
   c->setLinearUpperLimit(btVector3(0, 0, 0));
   c->setAngularLowerLimit(btVector3(0, 0, 0));
@@ -680,7 +695,9 @@ void ConfigurableJoint::SetAngularYZDrive(const JointDrive& d) {
 }
 
 std::unique_ptr<btTypedConstraint> ConfigurableJoint::Build(btRigidBody& a, btRigidBody* b) {
-  auto c = MakeSixDof(Owner(), a, b);
+  btTransform inA, inB;
+  Frames(a, b, inA, inB);
+  auto c = MakeSixDof(a, b, inA, inB);
   c->setLinearLowerLimit(btVector3(0, 0, 0));
   c->setLinearUpperLimit(btVector3(0, 0, 0));
   c->setAngularLowerLimit(btVector3(1, 1, 1));  // lower above upper: free

@@ -13,6 +13,7 @@ class btCollisionObject;
 class btCollisionShape;
 class btRigidBody;
 class btTypedConstraint;
+class btTransform;
 
 namespace engine {
 
@@ -332,7 +333,9 @@ struct JointDrive {
 
 // Base of the joints: links the body on its own object to `connectedBody` (or to the world
 // when empty). The anchor is the own object's origin; the connected frame is taken from the
-// bodies' poses when the joint is built. Destroying or disabling the component removes it.
+// bodies' poses when the joint is first built and kept in the connected object's space, so a
+// body rebuilt later (kinematic, mass, detection changes) keeps its rest pose. A new connected
+// body takes a new frame. Destroying or disabling the component removes it.
 class Joint : public Component {
  public:
   Joint();
@@ -350,6 +353,8 @@ class Joint : public Component {
   void MarkDirty();
   virtual std::unique_ptr<btTypedConstraint> Build(btRigidBody& a, btRigidBody* b) = 0;
   virtual void Refresh() {}
+  // The constraint frames of the two bodies (in their Bullet bodies' space).
+  void Frames(const btRigidBody& a, const btRigidBody* b, btTransform& inA, btTransform& inB);
   btTypedConstraint* Constraint() const { return constraint_.get(); }
 
  private:
@@ -363,6 +368,11 @@ class Joint : public Component {
   int revA_ = -1;
   int revB_ = -1;
   bool dirty_ = true;
+  // The anchor in the connected object's space (in world space without one), from the first
+  // build with this connected body.
+  bool framesTaken_ = false;
+  Vec3 connectedAnchorPos_{0.0f};
+  Quat connectedAnchorRot_ = Identity();
 };
 
 class FixedJoint : public Joint {

@@ -377,6 +377,51 @@ TEST_F(PhysicsTest, JointsHoldAndCanBeRemoved) {
   EXPECT_LT(hanging->Position().y, 8.0f);  // woken and falling
 }
 
+// A driven arm knocked off its rest pose comes back to it, whatever rebuilds its body while it
+// is off (every ragdoll hit toggles kinematic).
+TEST_F(PhysicsTest, JointsKeepTheirRestPoseWhenTheirBodyIsRebuilt) {
+  struct Case {
+    const char* name;
+    std::function<void(PhysicsBody&)> rebuild;
+  };
+  const Case cases[] = {
+      {"kinematic toggle",
+       [](PhysicsBody& b) {
+         b.SetKinematic(true);
+         b.SetKinematic(false);
+       }},
+      {"mass", [](PhysicsBody& b) { b.SetMass(2.0f); }},
+      {"detection mode",
+       [](PhysicsBody& b) { b.SetDetectionMode(CollisionDetectionMode::Continuous); }},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const float x = 10.0f * float(i++);
+    SceneObject* base = Box(std::string("Base") + c.name, Kind::Kinematic, Vec3(x, 5, 0));
+    SceneObject* arm = Box(std::string("Arm") + c.name, Kind::Dynamic, Vec3(x, 3.5f, 0));
+    auto* drive = arm->AddComponent<ConfigurableJoint>();
+    drive->SetConnectedBody(base->GetComponent<PhysicsBody>());
+    drive->SetAngularXDrive({200.0f, 5.0f});
+    drive->SetAngularYZDrive({200.0f, 5.0f});
+    tw_.Step(5);
+    PhysicsBody* body = arm->GetComponent<PhysicsBody>();
+    // Knocked round while its drives are off.
+    drive->SetAngularXDrive({});
+    drive->SetAngularYZDrive({});
+    body->SetAngularVelocity(Vec3(0.0f, 25.0f, 0.0f));
+    tw_.Step(2);
+    body->SetAngularVelocity(Vec3(0.0f));
+    const float knocked = Angle(arm->Rotation(), base->Rotation());
+    ASSERT_GT(knocked, 30.0f) << c.name;
+    c.rebuild(*body);
+    drive->SetAngularXDrive({200.0f, 5.0f});
+    drive->SetAngularYZDrive({200.0f, 5.0f});
+    tw_.Step(300);
+    EXPECT_LT(Angle(arm->Rotation(), base->Rotation()), 3.0f)
+        << c.name << ": knocked " << knocked << " degrees";
+  }
+}
+
 double PoseHash(int seed) {
   Physics::ResetSettings();
   TestWorld tw(0.02f);
