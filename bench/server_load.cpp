@@ -13,12 +13,8 @@
 // KORVANI_LOAD_CLIENTS and KORVANI_KILLS change the load.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,15 +29,14 @@
 #include <vector>
 
 #include "platform/crypto/crypto.h"
-
-extern char** environ;
+#include "tests/support/server_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kSecret = "bench";
+constexpr const char* kSecret = ScoreServerProcess::kSecret;
 
 int EnvInt(const char* name, int fallback) {
   const char* v = std::getenv(name);
@@ -54,70 +49,6 @@ fs::path CurrentServer() {
   return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "bin" /
          "score-server";
 }
-
-// The server as a child process on a free loopback port.
-class ServerProcess {
- public:
-  explicit ServerProcess(fs::path binary) : binary_(std::move(binary)) {}
-  bool Start(const fs::path& db) {
-    int out[2];
-    if (pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string binary = binary_.string();
-    const std::string dbPath = db.string();
-    // An empty settings file of its own, so that no user's settings reach the bench.
-    const std::string config = (db.parent_path() / "bench.conf").string();
-    std::fclose(std::fopen(config.c_str(), "w"));
-    std::vector<char*> argv = {const_cast<char*>(binary.c_str()),
-                               const_cast<char*>("--port"),
-                               const_cast<char*>("0"),
-                               const_cast<char*>("--db"),
-                               const_cast<char*>(dbPath.c_str()),
-                               const_cast<char*>("--config"),
-                               const_cast<char*>(config.c_str()),
-                               nullptr};
-    setenv("KORVANI_SCORE_SECRET", kSecret, 1);
-    const int rc = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc != 0) {
-      close(out[0]);
-      std::fprintf(stderr, "cannot start %s\n", binary.c_str());
-      return false;
-    }
-    std::string line;
-    const auto giveUp = Clock::now() + std::chrono::seconds(5);
-    while (line.find('\n') == std::string::npos && Clock::now() < giveUp) {
-      pollfd p{out[0], POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[256];
-      const ssize_t n = read(out[0], buffer, sizeof(buffer));
-      if (n <= 0) break;
-      line.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    const auto colon = line.rfind(':');
-    port_ = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
-    return port_ > 0;
-  }
-  void Stop(int signal) {
-    if (pid_ <= 0) return;
-    kill(pid_, signal);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  ~ServerProcess() { Stop(SIGTERM); }
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  fs::path binary_;
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
 
 std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
   return size * count;
@@ -295,7 +226,7 @@ void ServerLoad(benchmark::State& state, fs::path binary, Mix mix) {
   for (auto _ : state) {
     TempDir dir;
     const fs::path db = dir.path / "scores.db";
-    ServerProcess server(binary);
+    ScoreServerProcess server(binary);
     if (!server.Start(db)) {
       state.SkipWithError("the server did not start");
       return;
@@ -337,7 +268,7 @@ void KillAndRestart(benchmark::State& state, fs::path binary) {
     std::vector<Save> acknowledged;
     bool started = true;
     for (int k = 0; k < kills && started; ++k) {
-      ServerProcess server(binary);
+      ScoreServerProcess server(binary);
       started = server.Start(db);
       if (!started) break;
       // Kill in the middle of the load: requests in flight get no answer, and only those
@@ -353,7 +284,7 @@ void KillAndRestart(benchmark::State& state, fs::path binary) {
       for (Save& s : r.acknowledged)
         acknowledged.push_back(std::move(s));
     }
-    ServerProcess restarted(binary);
+    ScoreServerProcess restarted(binary);
     const bool up = started && restarted.Start(db);
     bool serving = false;
     if (up) {
