@@ -210,8 +210,22 @@ void PhysicsWorld::SortBodies() {
   bodiesUnsorted_ = false;
 }
 
+void PhysicsWorld::WakeTouching(const btCollisionObject& co) {
+  const int n = dispatcher_->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const btCollisionObject* other = m->getBody0() == &co   ? m->getBody1()
+                                     : m->getBody1() == &co ? m->getBody0()
+                                                            : nullptr;
+    if (other != nullptr && other->getInternalType() == btCollisionObject::CO_RIGID_BODY) {
+      const_cast<btCollisionObject*>(other)->activate(true);
+    }
+  }
+}
+
 void PhysicsWorld::RemoveColliderObject(Collider& c) {
   if (!c.inBullet_) return;
+  WakeTouching(*c.object_);
   dynamics_->removeCollisionObject(c.object_.get());
   c.inBullet_ = false;
   std::erase(standalone_, &c);
@@ -284,6 +298,7 @@ void PhysicsWorld::DetachBody(PhysicsBody& b) {
     if (j->builtA_ == &b || j->builtB_ == &b) RemoveJointConstraint(*j);
   }
   if (b.inSimulation_) {
+    WakeTouching(*b.body_);
     dynamics_->removeRigidBody(b.body_.get());
     std::erase(bodies_, &b);
     b.inSimulation_ = false;
@@ -519,6 +534,7 @@ void PhysicsWorld::PushTransforms(float dt) {
     if (pos == c.pushedPos_ && rot == c.pushedRot_) continue;
     c.pushedPos_ = pos;
     c.pushedRot_ = rot;
+    WakeTouching(*c.object_);
     c.object_->setWorldTransform(Pose(pos, rot));
     dynamics_->updateSingleAabb(c.object_.get());
   }

@@ -93,6 +93,8 @@ class PhysicsWorld {
   void RebuildBody(PhysicsBody& b);
   void RebuildJoint(Joint& j);
   void DetachBody(PhysicsBody& b);
+  // Bodies asleep on something that goes, moves or stops colliding would hang in the air.
+  void WakeTouching(const btCollisionObject& co);
   void RemoveColliderObject(Collider& c);
   void AddColliderObject(Collider& c);
   void RemoveJointConstraint(Joint& j);

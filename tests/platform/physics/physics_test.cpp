@@ -422,6 +422,53 @@ TEST_F(PhysicsTest, JointsKeepTheirRestPoseWhenTheirBodyIsRebuilt) {
   }
 }
 
+// A box asleep on a support falls once the support goes, moves away or stops colliding.
+TEST_F(PhysicsTest, ASleepingBodyWakesWhenWhatItRestsOnGoes) {
+  struct Case {
+    const char* name;
+    Kind support;
+    std::function<void(SceneObject&)> take;
+  };
+  const auto collider = [](SceneObject& o) { return o.GetComponent<BoxCollider>(); };
+  const Case cases[] = {
+      {"collider removed", Kind::Static, [&](SceneObject& o) { Destroy(collider(o)); }},
+      {"collider disabled", Kind::Static, [&](SceneObject& o) { collider(o)->SetEnabled(false); }},
+      {"object deactivated", Kind::Static, [](SceneObject& o) { o.SetActive(false); }},
+      {"collider moved", Kind::Static,
+       [](SceneObject& o) { o.SetPosition(o.Position() + Vec3(0, 0, 20)); }},
+      {"turned into a trigger", Kind::Static,
+       [&](SceneObject& o) { collider(o)->SetTrigger(true); }},
+      // A dynamic support asleep on the ground; the box falls onto the ground.
+      {"body's object destroyed", Kind::Dynamic, [](SceneObject& o) { Destroy(&o); }},
+      {"body deactivated", Kind::Dynamic, [](SceneObject& o) { o.SetActive(false); }},
+      {"body's collider a trigger", Kind::Dynamic,
+       [&](SceneObject& o) { collider(o)->SetTrigger(true); }},
+  };
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    x += 10.0f;
+    SceneObject* support =
+        Box(std::string("Support ") + c.name, c.support, Vec3(x, 0, 0), false, Vec3(4, 1, 4));
+    SceneObject* box = Box(std::string("Box ") + c.name, Kind::Dynamic, Vec3(x, 1.0f, 0));
+    auto* body = box->GetComponent<PhysicsBody>();
+    body->SetUseGravity(true);
+    PhysicsBody* under = support->GetComponent<PhysicsBody>();
+    if (under != nullptr) {
+      Box(std::string("Ground ") + c.name, Kind::Static, Vec3(x, -1.0f, 0), false, Vec3(4, 1, 4));
+      under->SetUseGravity(true);
+    }
+    tw_.Step(50);
+    if (under != nullptr) under->Sleep();
+    body->Sleep();
+    tw_.Step(5);
+    ASSERT_TRUE(body->IsSleeping()) << c.name;
+    const float y = box->Position().y;
+    c.take(*support);
+    tw_.Step(25);
+    EXPECT_LT(box->Position().y, y - 0.5f) << c.name;
+  }
+}
+
 double PoseHash(int seed) {
   Physics::ResetSettings();
   TestWorld tw(0.02f);
