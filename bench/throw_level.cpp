@@ -10,6 +10,7 @@
 #include "allocation_counter.h"
 #include "content/content.h"
 #include "flow/game_manager.h"
+#include "fresh_game.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/log.h"
@@ -45,13 +46,7 @@ void BM_ThrowLevelWinScript(benchmark::State& state) {
   int frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
-    engine::SettingsStore::Open(data / "settings.db");
-    engine::Random::Seed(1);
-    engine::Physics::ResetSettings();
-    engine::Input::Reset();
-    Korvani::Tools::MyGameManager::CurLevelNum = 0;
+    StartFreshGame(data);
     {
       engine::World world;
       if (!engine::InstallInputScript(WinScript().string()) ||

@@ -29,4 +29,18 @@ engine::MeshRenderer* AddModel(engine::SceneObject& parent, engine::Primitive sh
   return AddMeshRenderer(*model, shape, colour);
 }
 
+void AddBodyModel(engine::SceneObject& character, const engine::Color& colour) {
+  AddModel(character, engine::Primitive::Capsule, colour, engine::Vec3(0.8f, 0.8f, 0.5f),
+           engine::Vec3(0.0f, 0.9f, 0.0f), "BodyModel");
+  AddModel(character, engine::Primitive::Sphere, engine::Color(1.0f, 0.8f, 0.6f),
+           engine::Vec3(0.6f), engine::Vec3(0.0f, 2.0f, 0.0f), "HeadModel");
+}
+
+void AddCoinModel(engine::SceneObject& coin) {
+  engine::MeshRenderer* r =
+      AddModel(coin, engine::Primitive::Cylinder, engine::Color(1.0f, 0.82f, 0.1f),
+               engine::Vec3(0.5f, 0.04f, 0.5f));
+  r->Owner().SetLocalRotation(engine::Euler(90.0f, 0.0f, 0.0f));
+}
+
 }  // namespace content

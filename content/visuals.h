@@ -24,4 +24,10 @@ engine::MeshRenderer* AddModel(engine::SceneObject& parent, engine::Primitive sh
                                const engine::Vec3& local = engine::Vec3(0.0f),
                                const std::string& name = "Model");
 
+// A standing character seen as a capsule body with a sphere head (its feet at the object).
+void AddBodyModel(engine::SceneObject& character, const engine::Color& colour);
+
+// A golden coin standing on its edge, half a unit up.
+void AddCoinModel(engine::SceneObject& coin);
+
 }  // namespace content

@@ -25,6 +25,11 @@ class DrawBackend {
   virtual bool HasVsync() const = 0;
   // Draw calls issued by the last Render.
   virtual int LastDrawCalls() const = 0;
+  // CPU seconds the last Render's thread spent submitting the picture (before showing it).
+  virtual double LastSubmitSeconds() const = 0;
+  // Whether meshes are batched (on by default); off draws each instance on its own, which is
+  // what the batching is measured against.
+  virtual void SetBatching(bool on) = 0;
 };
 
 }  // namespace engine

@@ -94,18 +94,18 @@ void Cap(std::vector<Ring>& rings, float y, float sign, int steps, bool fromPole
 MeshPtr MakeSphere() {
   Builder b;
   std::vector<Ring> rings;
-  Cap(rings, 0.0f, -1.0f, 8, true);
-  Cap(rings, 0.0f, 1.0f, 8, false);
-  Revolve(b, rings, 24);
+  Cap(rings, 0.0f, -1.0f, 6, true);
+  Cap(rings, 0.0f, 1.0f, 6, false);
+  Revolve(b, rings, 16);
   return b.Finish("Sphere");
 }
 
 MeshPtr MakeCapsule() {
   Builder b;
   std::vector<Ring> rings;
-  Cap(rings, -0.5f, -1.0f, 6, true);
-  Cap(rings, 0.5f, 1.0f, 6, false);
-  Revolve(b, rings, 20);
+  Cap(rings, -0.5f, -1.0f, 4, true);
+  Cap(rings, 0.5f, 1.0f, 4, false);
+  Revolve(b, rings, 16);
   return b.Finish("Capsule");
 }
 
@@ -126,9 +126,9 @@ void Disc(Builder& b, float y, float up, int segments) {
 
 MeshPtr MakeCylinder() {
   Builder b;
-  Revolve(b, {{0.5f, -1.0f, {1.0f, 0.0f}, 0.0f}, {0.5f, 1.0f, {1.0f, 0.0f}, 1.0f}}, 20);
-  Disc(b, -1.0f, -1.0f, 20);
-  Disc(b, 1.0f, 1.0f, 20);
+  Revolve(b, {{0.5f, -1.0f, {1.0f, 0.0f}, 0.0f}, {0.5f, 1.0f, {1.0f, 0.0f}, 1.0f}}, 16);
+  Disc(b, -1.0f, -1.0f, 16);
+  Disc(b, 1.0f, 1.0f, 16);
   return b.Finish("Cylinder");
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -37,6 +38,14 @@ Viewport Letterbox(int width, int height) {
   v.x = (width - v.width) / 2;
   v.y = (height - v.height) / 2;
   return v;
+}
+
+// CPU time of this thread: the submission's own work, without the time spent waiting for the
+// driver's rasteriser threads to finish earlier pictures.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 class WindowBackend final : public DrawBackend {
@@ -127,6 +136,7 @@ class WindowBackend final : public DrawBackend {
   }
 
   void Render(World& world) override {
+    const double begin = ThreadSeconds();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     viewport_ = Letterbox(std::max(w, 1), std::max(h, 1));
@@ -140,6 +150,7 @@ class WindowBackend final : public DrawBackend {
     calls_ = world_->Draw(Camera::Main());
     calls_ += ui_->Draw(world, Camera::Main());
     glDisable(GL_SCISSOR_TEST);
+    submit_ = ThreadSeconds() - begin;
     // Kept for a screenshot of this frame after the swap.
     pixels_.resize(static_cast<std::size_t>(viewport_.width) * viewport_.height * 4);
     shotValid_ = false;
@@ -177,6 +188,8 @@ class WindowBackend final : public DrawBackend {
   void KeepNextFrame(bool on) override { wantShot_ = on; }
   bool HasVsync() const override { return vsync_; }
   int LastDrawCalls() const override { return calls_; }
+  double LastSubmitSeconds() const override { return submit_; }
+  void SetBatching(bool on) override { world_->SetBatching(on); }
 
  private:
   // Window pixels (origin top-left) to reference-screen pixels (origin bottom-left).
@@ -272,6 +285,7 @@ class WindowBackend final : public DrawBackend {
   bool wantShot_ = false;
   bool shotValid_ = false;
   int calls_ = 0;
+  double submit_ = 0.0;
 };
 
 }  // namespace

@@ -30,7 +30,9 @@ void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPos, 1.0);
   vWorld = world.xyz;
-  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  // The inverse transpose of a rotation and scale: the normal scaled by 1/s^2 per axis first.
+  mat3 m = mat3(model);
+  vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
   vColor = aColor * iColor;
   gl_Position = uViewProj * world;
 })";
@@ -241,18 +243,22 @@ int WorldRenderer::DrawBatches(bool transparent, std::size_t& instanceBase) {
     if (b.transparent != transparent || b.instances.empty()) continue;
     glBindVertexArray(b.mesh->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    const std::size_t base = instanceBase * sizeof(Instance);
-    for (GLuint col = 0; col < 4; ++col) {
-      glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                            reinterpret_cast<void*>(base + col * sizeof(Vec4)));
-    }
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
     const auto& [offset, count] = b.mesh->subs[b.sub];
-    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset),
-                            static_cast<GLsizei>(b.instances.size()));
-    instanceBase += b.instances.size();
-    ++calls;
+    const std::size_t n = b.instances.size();
+    // Batched, one call draws them all; unbatched, each instance gets its own call.
+    for (std::size_t first = 0; first < n; first += batching_ ? n : 1) {
+      const std::size_t base = (instanceBase + first) * sizeof(Instance);
+      for (GLuint col = 0; col < 4; ++col) {
+        glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + col * sizeof(Vec4)));
+      }
+      glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                            reinterpret_cast<void*>(base + offsetof(Instance, color)));
+      glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(offset),
+                              static_cast<GLsizei>(batching_ ? n : 1));
+      ++calls;
+    }
+    instanceBase += n;
   }
   return calls;
 }

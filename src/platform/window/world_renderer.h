@@ -27,6 +27,8 @@ class WorldRenderer {
   bool Init();
   // Returns the draw calls issued. Without a camera only the sky is drawn.
   int Draw(const Camera* camera);
+  // Off: one draw call per instance (the measure the batching is compared with).
+  void SetBatching(bool on) { batching_ = on; }
 
  private:
   struct GpuMesh {
@@ -65,6 +67,7 @@ class WorldRenderer {
   std::vector<Instance> upload_;
   std::vector<LineVertex> lineVertices_;
   std::vector<Vec3> scratch_;
+  bool batching_ = true;
 };
 
 }  // namespace engine
