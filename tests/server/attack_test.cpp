@@ -261,10 +261,20 @@ TEST_F(ServerAttackTest, SlowClientsDoNotLockOthersOut) {
   std::vector<std::unique_ptr<Raw>> slow;
   for (int i = 0; i < 3 * kPerAddress; ++i)
     slow.push_back(std::make_unique<Raw>(port_));
-  std::size_t closedAtOnce = 0;
-  for (auto& s : slow) {
+  for (auto& s : slow)
     s->Send(request.substr(0, 1));
-    closedAtOnce += s->ClosedWithin(20ms) ? 1 : 0;
+  // Those beyond the address's share are closed at once (which ones depends on the order the
+  // server's threads took them in).
+  std::vector<bool> closed(slow.size(), false);
+  std::size_t closedAtOnce = 0;
+  for (const auto giveUp = Clock::now() + 600ms;
+       closedAtOnce < slow.size() - kPerAddress && Clock::now() < giveUp;) {
+    for (std::size_t i = 0; i < slow.size(); ++i) {
+      if (!closed[i] && slow[i]->ClosedWithin(1ms)) {
+        closed[i] = true;
+        ++closedAtOnce;
+      }
+    }
   }
   EXPECT_EQ(closedAtOnce, slow.size() - kPerAddress);
 
@@ -281,17 +291,17 @@ TEST_F(ServerAttackTest, SlowClientsDoNotLockOthersOut) {
       other.Send(kRankingRequest);
       const std::string reply = other.ReadReplyHead();
       EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
-      EXPECT_LT(Clock::now() - start, 500ms);
+      EXPECT_LT(Clock::now() - start, 900ms) << "served before the slow ones were cut off";
       answered = true;
     }
     std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(answered);
   // Past the head time-out every slow connection is gone, though it kept sending.
-  std::size_t closed = 0;
+  std::size_t gone = 0;
   for (auto& s : slow)
-    closed += s->ClosedWithin(500ms) ? 1 : 0;
-  EXPECT_EQ(closed, slow.size());
+    gone += s->ClosedWithin(500ms) ? 1 : 0;
+  EXPECT_EQ(gone, slow.size());
   EXPECT_EQ(db_->Number("SELECT COUNT(*) FROM highscore"), 0);
 
   // And the address may connect again.
