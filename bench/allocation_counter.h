@@ -1,12 +1,19 @@
 #pragma once
 
-// Counts every allocation of the benchmark program: include it in exactly one of its files.
-// The replaced allocation functions pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Counts every allocation of the benchmark program, those of the libraries it uses (Bullet,
+// SQLite, the C++ library) included: malloc and its kin are replaced for the whole process and
+// forward to the C library's own functions. Include it in exactly one file of a program.
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+}
 
 namespace bench {
 
@@ -16,16 +23,42 @@ inline long long Allocations() {
   return g_allocations.load(std::memory_order_relaxed);
 }
 
+inline void CountAllocation() {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace bench
 
-void* operator new(std::size_t size) {
-  bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
+// operator new and delete go through malloc and free, counted there.
+extern "C" {
+void* malloc(std::size_t size) {
+  bench::CountAllocation();
+  return __libc_malloc(size);
 }
-void operator delete(void* p) noexcept {
-  std::free(p);
+void* calloc(std::size_t count, std::size_t size) {
+  bench::CountAllocation();
+  return __libc_calloc(count, size);
 }
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
+void* realloc(void* p, std::size_t size) {
+  bench::CountAllocation();
+  return __libc_realloc(p, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  bench::CountAllocation();
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  bench::CountAllocation();
+  return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  bench::CountAllocation();
+  void* p = __libc_memalign(alignment, size);
+  if (p == nullptr) return 12;  // ENOMEM
+  *out = p;
+  return 0;
+}
+void free(void* p) {
+  __libc_free(p);
+}
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -48,6 +50,47 @@ bool IsTriggerObject(const btCollisionObject* co) {
 bool IsDynamicObject(const btCollisionObject* co) {
   return co->getUserIndex() == kBodyKind &&
          !static_cast<const PhysicsBody*>(co->getUserPointer())->IsKinematic();
+}
+
+// Pairs with a trigger get an overlap test of their own; the rest Bullet's narrow phase.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* config, PhysicsWorld& world)
+      : btCollisionDispatcher(config), world_(world) {
+    setNearCallback(&Near);
+  }
+
+ private:
+  static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                   const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!IsTriggerObject(a) && !IsTriggerObject(b)) {
+      defaultNearCallback(pair, dispatcher, info);
+    } else if (dispatcher.needsCollision(a, b)) {
+      static_cast<Dispatcher&>(dispatcher).world_.TouchTrigger(a, b);
+    }
+  }
+
+  PhysicsWorld& world_;
+};
+
+// Calls f(shape, world transform, child index or -1) for each convex part of the object.
+template <class F>
+void ForEachConvex(const btCollisionObject* co, F&& f) {
+  const btCollisionShape* shape = co->getCollisionShape();
+  const btTransform& t = co->getWorldTransform();
+  if (shape->isCompound()) {
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+      const btCollisionShape* child = compound->getChildShape(i);
+      if (child->isConvex()) {
+        f(static_cast<const btConvexShape*>(child), t * compound->getChildTransform(i), i);
+      }
+    }
+  } else if (shape->isConvex()) {
+    f(static_cast<const btConvexShape*>(shape), t, -1);
+  }
 }
 
 btTransform Pose(const Vec3& p, const Quat& q) {
@@ -100,7 +143,7 @@ PhysicsWorld* PhysicsWorld::Get() {
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
@@ -505,6 +548,19 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
   return true;
 }
 
+void PhysicsWorld::TouchTrigger(const btCollisionObject* a, const btCollisionObject* b) {
+  ForEachConvex(a, [&](const btConvexShape* sa, const btTransform& ta, int ia) {
+    ForEachConvex(b, [&](const btConvexShape* sb, const btTransform& tb, int ib) {
+      btGjkEpaSolver2::sResults r;
+      // The distance is between the shapes' cores; their margins are the rest of them.
+      const bool apart =
+          btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r) &&
+          r.distance - sa->getMargin() - sb->getMargin() >= kContactOffset;
+      if (!apart) triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
+    });
+  });
+}
+
 void PhysicsWorld::SetIgnore(const Collider& a, const Collider& b, bool ignore) {
   const std::pair<int, int> key = IgnoreKey(a, b);
   if (ignore) {
@@ -593,6 +649,7 @@ void PhysicsWorld::PushTransforms(float dt) {
 }
 
 void PhysicsWorld::Step(float dt) {
+  triggerTouches_.clear();
   Sync();
   PushTransforms(dt);
   dynamics_->stepSimulation(dt, 0, dt);
@@ -628,30 +685,30 @@ void PhysicsWorld::WriteBack() {
 
 void PhysicsWorld::DispatchEvents() {
   points_.clear();
+  auto add = [this](Collider* a, Collider* b, ContactPoint point) {
+    if (a == nullptr || b == nullptr || a == b || a->serial_ == 0 || b->serial_ == 0) return;
+    if (a->serial_ > b->serial_) {
+      std::swap(a, b);
+      point.normal = -point.normal;
+    }
+    points_.push_back(PointRecord{a->serial_, b->serial_, a, b, point});
+  };
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     for (int k = 0; k < m->getNumContacts(); ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() >= kContactOffset) continue;
-      Collider* a = Resolve(m->getBody0(), pt.m_index0);
-      Collider* b = Resolve(m->getBody1(), pt.m_index1);
-      if (a == nullptr || b == nullptr || a == b || a->serial_ == 0 || b->serial_ == 0) continue;
-      PointRecord r;
-      r.point.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      r.point.normal = FromBt(pt.m_normalWorldOnB);  // from b towards a
-      r.point.separation = pt.getDistance();
-      if (a->serial_ > b->serial_) {
-        std::swap(a, b);
-        r.point.normal = -r.point.normal;
-      }
-      r.sa = a->serial_;
-      r.sb = b->serial_;
-      r.a = a;
-      r.b = b;
-      points_.push_back(r);
+      ContactPoint point;
+      point.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      point.normal = FromBt(pt.m_normalWorldOnB);  // from b towards a
+      point.separation = pt.getDistance();
+      add(Resolve(m->getBody0(), pt.m_index0), Resolve(m->getBody1(), pt.m_index1), point);
     }
   }
+  for (const TriggerTouch& t : triggerTouches_)
+    add(Resolve(t.a, t.childA), Resolve(t.b, t.childB), ContactPoint{});
+  triggerTouches_.clear();
   std::stable_sort(points_.begin(), points_.end(), [](const PointRecord& x, const PointRecord& y) {
     return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb;
   });

@@ -64,6 +64,10 @@ class PhysicsWorld {
   static PhysicsBody* BodyOf(const btCollisionObject* co);
   static int LayerOf(const btCollisionObject* co);
 
+  // A pair with a trigger on one side passed the broadphase: notes whether the two touch. Only
+  // whether they overlap matters for a trigger, so no contact points are computed for it.
+  void TouchTrigger(const btCollisionObject* a, const btCollisionObject* b);
+
   void SetIgnore(const Collider& a, const Collider& b, bool ignore);
   bool IsIgnored(const Collider& a, const Collider& b) const;
   void ApplyGravity();
@@ -121,6 +125,14 @@ class PhysicsWorld {
 
   std::vector<PairRecord> pairs_;  // sorted by (sa, sb)
   std::vector<PointRecord> points_;
+  // Colliders (object and compound child, or -1) touching a trigger in this step.
+  struct TriggerTouch {
+    const btCollisionObject* a;
+    int childA;
+    const btCollisionObject* b;
+    int childB;
+  };
+  std::vector<TriggerTouch> triggerTouches_;
 };
 
 }  // namespace engine

@@ -117,6 +117,29 @@ TEST_F(PhysicsTest, PairTableEnterAndExit) {
   }
 }
 
+// A trigger counts as touched from a gap under the contact offset (0.01) on, and stays
+// touched however deep the other side goes into it.
+TEST_F(PhysicsTest, TriggerTouchesFromTheContactOffsetAndHoldsWhenDeepInside) {
+  const struct {
+    float x;  // the box's centre; the surfaces meet at 1
+    bool touches;
+  } cases[] = {{1.05f, false}, {1.02f, false}, {1.005f, true}, {0.7f, true}, {0.0f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    events_.clear();
+    SceneObject* zone = tw_->CreateObject("Zone");
+    zone->AddComponent<SphereCollider>()->SetRadius(0.5f);
+    zone->GetComponent<SphereCollider>()->SetTrigger(true);
+    SceneObject* box = Box("Box", Kind::Kinematic, Vec3(c.x, 0, 0));
+    tw_.Step(10);
+    EXPECT_EQ(Count("Box:TriggerEnter:Zone"), c.touches ? 1 : 0);
+    EXPECT_EQ(Count("Box:TriggerExit:Zone"), 0);
+    tw_->Destroy(zone);
+    tw_->Destroy(box);
+    tw_.Step();
+  }
+}
+
 TEST_F(PhysicsTest, DeactivationEndsPairSilentlyAndReentersWhenActive) {
   SceneObject* zone = Box("Zone", Kind::Static, Vec3(0), true, Vec3(4.0f));
   SceneObject* body = Box("Body", Kind::Kinematic, Vec3(0));
