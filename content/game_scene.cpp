@@ -1,5 +1,7 @@
 #include "content/game_scene.h"
 
+#include "content/boss_level.h"
+#include "content/gun_level.h"
 #include "content/level_flow.h"
 #include "content/throw_level.h"
 #include "flow/coins.h"
@@ -52,6 +54,8 @@ void AddLevel(engine::Scene& scene, const LevelData& row) {
 // each; the throw-and-recall level plays first.
 void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddThrowLevel(world, scene).row);
+  AddLevel(scene, AddBossLevel(world, scene));
+  AddLevel(scene, AddGunLevel(world, scene));
 }
 
 }  // namespace

@@ -361,6 +361,11 @@ void ThrowCursor::OnUpdate() {
   if (ground.Raycast(ray, enter)) Owner().SetPosition(ray.GetPoint(enter));
 }
 
+engine::TemplatePtr ThrowSectionTemplate(const std::string& name, std::vector<float> enemyXs,
+                                         bool withThrower) {
+  return SectionTemplate(name, std::move(enemyXs), withThrower);
+}
+
 ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
   ThrowLevel level;
   ZINTMultiObjectPooler* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);

@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "flow/game_events.h"
 #include "flow/level_section_spawner.h"
 #include "platform/component.h"
+#include "platform/template.h"
 
 namespace engine {
 class World;
@@ -56,5 +58,11 @@ struct ThrowLevel {
 // created; it finds the two pools among the scene's roots. Put `row` into
 // `LevelSectionSpawner::levelsData` where the level should be played.
 ThrowLevel AddThrowLevel(engine::World& world, engine::Scene& scene);
+
+// A section of the throw mechanic for other levels played by the same thrower: its start, the
+// part switched on when placed, the ground, the spawn point, ragdoll enemies 10 ahead at
+// `enemyXs` and, when asked, a computer thrower. Tagged with its name.
+engine::TemplatePtr ThrowSectionTemplate(const std::string& name, std::vector<float> enemyXs,
+                                         bool withThrower);
 
 }  // namespace content

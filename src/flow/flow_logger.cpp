@@ -6,6 +6,7 @@
 #include "flow/game_manager.h"
 #include "flow/level_section_spawner.h"
 #include "hud/gui_manager.h"
+#include "hud/widgets/hud_widgets.h"
 #include "platform/format.h"
 
 namespace {
@@ -33,6 +34,7 @@ void FlowLogger::OnMMEvent(MMGameEvent e) {
   } else if (name == names::SectionStart) {
     lost_ = false;
     sink_("SectionStart");
+    WatchBossBars();
   } else if (name == names::GOTONEXTSEC) {
     const LevelSectionSpawner* builder = LevelSectionSpawner::TryInstance();
     sink_(engine::Format("section {0} start ({1}, {2}, {3})",
@@ -60,7 +62,24 @@ void FlowLogger::LevelBuilt() {
   sink_(line);
 }
 
+void FlowLogger::WatchBossBars() {
+  bars_.clear();
+  for (ZINTProgressBar* bar : engine::World::Get().FindObjectsOfType<ZINTProgressBar>()) {
+    bars_.push_back({bar, bar->GetCurHealth()});
+  }
+}
+
+void FlowLogger::BossBarsChanged() {
+  for (WatchedBar& w : bars_) {
+    const ZINTProgressBar* bar = w.bar.Get();
+    if (bar == nullptr || bar->GetCurHealth() == w.health) continue;
+    w.health = bar->GetCurHealth();
+    sink_(engine::Format("boss hit, health {0}", w.health));
+  }
+}
+
 void FlowLogger::OnLateUpdate() {
+  if (sink_) BossBarsChanged();
   const auto* hud = Korvani::Tools::GUIManager::TryInstance();
   if (hud == nullptr || !sink_) return;
   const engine::Canvas* hudCanvas = hud->HUDMainCanvas.Get();

@@ -3,12 +3,16 @@
 #include <array>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "flow/game_events.h"
 #include "platform/component.h"
 
 // Writes one line per level-flow event to a sink: level built (its number, sections and their
-// z), screen shown or hidden, "SectionStart", section changes, win and loss.
+// z), screen shown or hidden, "SectionStart", section changes, every change of a boss health
+// bar, win and loss.
+class ZINTProgressBar;
+
 class FlowLogger : public engine::ScriptComponent, public engine::IEventListener<MMGameEvent> {
  public:
   using Sink = std::function<void(std::string_view line)>;
@@ -21,10 +25,18 @@ class FlowLogger : public engine::ScriptComponent, public engine::IEventListener
 
  private:
   void LevelBuilt();
+  void WatchBossBars();
+  void BossBarsChanged();
 
   Sink sink_;
   int level_ = 0;
   bool lost_ = false;
   // Per screen: -1 not seen yet, 0 hidden, 1 shown.
   std::array<int, 5> shown_{-1, -1, -1, -1, -1};
+  // The boss bars of the attempt with the health last written.
+  struct WatchedBar {
+    engine::Ref<ZINTProgressBar> bar;
+    float health;
+  };
+  std::vector<WatchedBar> bars_;
 };

@@ -1,62 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "content/content.h"
-#include "flow/flow_logger.h"
 #include "flow/game_manager.h"
-#include "platform/input/input.h"
-#include "platform/input/input_script.h"
-#include "platform/physics/physics.h"
-#include "platform/scene.h"
 #include "platform/settings_store.h"
-#include "support/test_world.h"
+#include "support/demo_run.h"
 
 namespace {
 
 constexpr const char* kThrowLevelBuilt =
     "level 0 built: ThrowSection1@-15 ThrowSection2@9 ThrowSection3@33 GOAL_Throw@57 points 6";
-
-std::string DemoPath(const char* name) {
-  const char* source = std::getenv("KORVANI_SOURCE_DIR");
-  return std::string(source != nullptr ? source : ".") + "/content/demo/" + name;
-}
-
-// The game as the executable plays it: the "Game" scene loaded alone, the demo script
-// feeding the input, the flow lines collected, frames of 1/60 s.
-class DemoRun : public ::testing::Test {
- protected:
-  void TearDown() override { engine::Input::Reset(); }
-
-  void Play(const char* script, float seconds) {
-    engine::Physics::ResetSettings();
-    engine::Input::Reset();
-    Korvani::Tools::MyGameManager::CurLevelNum = 0;
-    content::RegisterAll();
-    ASSERT_TRUE(engine::InstallInputScript(DemoPath(script))) << DemoPath(script);
-    ASSERT_NE(engine::SceneLoader::LoadNow("Game", engine::LoadMode::Single), nullptr);
-    tw->CreateObject("FlowLogger")->AddComponent<FlowLogger>([this](std::string_view line) {
-      lines.emplace_back(line);
-    });
-    tw.StepSeconds(seconds);
-  }
-
-  int Count(const std::string& line) const {
-    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-  }
-  // Index of the first line equal to `line` at or after `from`; -1 when there is none.
-  int Find(const std::string& line, int from = 0) const {
-    const auto it =
-        std::find(lines.begin() + std::min<std::ptrdiff_t>(from, lines.size()), lines.end(), line);
-    return it != lines.end() ? static_cast<int>(it - lines.begin()) : -1;
-  }
-
-  std::vector<std::string> lines;
-  TestWorld tw{1.0f / 60.0f};
-};
 
 TEST_F(DemoRun, WinPlaysTheThrowLevelToTheWonScreenAndBuildsTheNext) {
   Play("win.txt", 22.0f);

@@ -15,6 +15,7 @@
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
+#include "platform/projectile_limit.h"
 #include "platform/random.h"
 #include "platform/settings_store.h"
 #include "platform/tween/tween.h"
@@ -58,9 +59,23 @@ void Praise(float low, float high) {
 // ---------------------------------------------------------------------------------------------
 // Bullet
 
+namespace {
+
+void GiveBack(SceneObject& bullet) {
+  if (MMObjectPooler* pool = MMObjectPooler::Instance.Get()) {
+    pool->RemoveSceneObjectFromPool(&bullet, false);
+  } else {
+    bullet.SetActive(false);
+  }
+}
+
+}  // namespace
+
 void Bullet::OnCreate() {
   _rb = GetComponent<engine::PhysicsBody>();
   DmgAmtInitial = _DamangAmt;
+  if (!limit) limit = GetComponent<engine::ProjectileLimit>();
+  if (engine::ProjectileLimit* l = limit.Get()) l->OnExpired = GiveBack;
 }
 
 void Bullet::OnActivate() {
@@ -83,6 +98,7 @@ void Bullet::Init(const Vec3& vel, bool hitsTarget, int dmgAmount) {
   if (hitsTarget) {
     if (SceneObject* trail = _trail.Get()) trail->SetActive(true);
   }
+  if (engine::ProjectileLimit* l = limit.Get()) l->Launch();
   StartRoutine(DestroyMe(_LifeTime));
 }
 
@@ -90,11 +106,7 @@ engine::TimedRoutine Bullet::DestroyMe(float delay) {
   co_await engine::WaitSeconds{delay};
   if (!Owner().ActiveInHierarchy()) co_return;
   // Giving it back switches it off, which ends the other give-back routine too.
-  if (MMObjectPooler* pool = MMObjectPooler::Instance.Get()) {
-    pool->RemoveSceneObjectFromPool(&Owner(), false);
-  } else {
-    Owner().SetActive(false);
-  }
+  GiveBack(Owner());
 }
 
 void Bullet::OnContactEnter(const engine::Contact& contact) {
@@ -116,6 +128,7 @@ void Bullet::OnContactEnter(const engine::Contact& contact) {
       body->SetUseGravity(true);
       body->SetKinematic(true);
     }
+    if (engine::ProjectileLimit* l = limit.Get()) l->Land();
     if (hit != nullptr) Owner().SetParent(hit, true);
   }
   if (hit != nullptr) {
@@ -236,6 +249,12 @@ GunBase::GunBase() {
   ListenTo<MMGameEvent>(this);
 }
 
+void GunBase::OnCreate() {
+  Prepare(mFeedback_Init);
+  Prepare(mFeedback_Touch);
+  Prepare(mFeedback_NoBullets);
+}
+
 void GunBase::ShowCount() {
   TweenNumber(_txtNumOfBullets, engine::ToText(_NumOfBullets));
 }
@@ -347,9 +366,8 @@ void GunBase::HandleAddBullets(const MMGameEvent& e) {
 // ---------------------------------------------------------------------------------------------
 // GunAutoShoot
 
-void GunAutoShoot::OnFirstFrame() {
-  Prepare(mFeedback_Init);
-  Prepare(mFeedback_Touch);
+void GunAutoShoot::OnCreate() {
+  GunBase::OnCreate();
   fireRateStart = FireRate;
   bulletSpeedStart = _bulletSpeed;
   numOfBulletsStart = _NumOfBullets;

@@ -14,6 +14,7 @@ namespace engine {
 class FeedbackPlayer;
 class IkRigLayer;
 class PhysicsBody;
+class ProjectileLimit;
 class WorldTextLabel;
 }  // namespace engine
 
@@ -34,6 +35,8 @@ class Bullet : public engine::ScriptComponent {
   bool _hitsTarget = false;
   bool _hasHit = false;
   int DmgAmtInitial = 0;
+  // Optional: below its kill height the bullet goes back to the pool at once.
+  engine::Ref<engine::ProjectileLimit> limit;
 
   void Init(const engine::Vec3& vel, bool hitsTarget, int dmgAmount);
   engine::TimedRoutine DestroyMe(float delay);
@@ -112,6 +115,8 @@ class GunBase : public engine::ScriptComponent, public engine::IEventListener<MM
   virtual void Reset();
   engine::TimedRoutine AddBullets(int num);
 
+  void OnCreate() override;
+
   // The magazine size kept between sections.
   static constexpr const char* kBulletsKey = "Bullets";
 
@@ -150,7 +155,9 @@ class GunAutoShoot : public GunBase {
 
   void Reset() override;
 
-  void OnFirstFrame() override;
+  // The editor values are kept (and the magazine stored) on creation, before the first frame,
+  // so a gun switched on with its level is ready for that level's "SectionCreated".
+  void OnCreate() override;
   void OnUpdate() override;
   void OnMMEvent(MMGameEvent e) override;
 

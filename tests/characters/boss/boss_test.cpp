@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "platform/feedback.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite_renderer.h"
-#include "support/event_recorder.h"
+#include "support/event_tape.h"
 #include "support/test_world.h"
 
 namespace {
@@ -27,7 +28,7 @@ class Boss : public ::testing::Test {
     engine::Physics::ResetSettings();
     engine::FeedbackPlayer::SetRecording(true);
     engine::FeedbackPlayer::ClearRecording();
-    recorder = tw->CreateObject("Events")->AddComponent<EventRecorder>();
+    recorder = std::make_unique<GameEventTape>();
     SceneObject* root = tw->CreateObject("Giant");
     root->SetActive(false);
     anim = root->AddComponent<Anim>();
@@ -68,7 +69,7 @@ class Boss : public ::testing::Test {
   }
 
   TestWorld tw;
-  EventRecorder* recorder = nullptr;
+  std::unique_ptr<GameEventTape> recorder;
   Anim* anim = nullptr;
   ZINTProgressBar* bar = nullptr;
   GiantCtrl* giant = nullptr;
@@ -142,7 +143,7 @@ class Lift : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::Physics::ResetSettings();
-    recorder = tw->CreateObject("Events")->AddComponent<EventRecorder>();
+    recorder = std::make_unique<GameEventTape>();
     lifter = tw->CreateObject("Lifter");
     lifter->SetActive(false);
     lifter->AddComponent<engine::PhysicsBody>()->SetKinematic(true);
@@ -188,7 +189,7 @@ class Lift : public ::testing::Test {
   }
 
   TestWorld tw{1.0f / 50.0f};
-  EventRecorder* recorder = nullptr;
+  std::unique_ptr<GameEventTape> recorder;
   SceneObject* lifter = nullptr;
   SceneObject* cam = nullptr;
   Anim* anim = nullptr;

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/settings_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
-#include "support/event_recorder.h"
+#include "support/event_tape.h"
 #include "support/test_world.h"
 
 namespace {
@@ -18,7 +19,7 @@ using engine::SceneObject;
 
 class Widgets : public ::testing::Test {
  protected:
-  void SetUp() override { recorder = tw->CreateObject("Events")->AddComponent<EventRecorder>(); }
+  void SetUp() override { recorder = std::make_unique<GameEventTape>(); }
 
   // A panel of `count` icon images.
   SceneObject* Panel(const char* name, int count) {
@@ -32,7 +33,7 @@ class Widgets : public ::testing::Test {
   }
 
   TestWorld tw;
-  EventRecorder* recorder = nullptr;
+  std::unique_ptr<GameEventTape> recorder;
 };
 
 TEST_F(Widgets, BossIconsTurnGreenOneByOneAndTheThirdStartsTheBossFight) {

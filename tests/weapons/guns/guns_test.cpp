@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include "platform/physics/physics.h"
 #include "platform/settings_store.h"
 #include "platform/ui/graphics.h"
-#include "support/event_recorder.h"
+#include "support/event_tape.h"
 #include "support/test_world.h"
 
 namespace {
@@ -51,7 +52,7 @@ class Guns : public ::testing::Test {
   void SetUp() override {
     engine::Physics::ResetSettings();
     engine::Input::Reset();
-    recorder = tw->CreateObject("Events")->AddComponent<EventRecorder>();
+    recorder = std::make_unique<GameEventTape>();
     SceneObject* pools = tw->CreateObject("SectionPool");
     pools->SetActive(false);
     floating = engine::MakeTemplate("FloatingText", [](SceneObject& root) {
@@ -128,7 +129,7 @@ class Guns : public ::testing::Test {
   engine::TemplatePtr slot = engine::MakeTemplate("Slot", nullptr);
   engine::TemplatePtr gun = GunTemplate();
   engine::TemplatePtr floating;
-  EventRecorder* recorder = nullptr;
+  std::unique_ptr<GameEventTape> recorder;
   SceneObject* player = nullptr;
   SceneObject* slots = nullptr;
   TargetIKHandler* holder = nullptr;
@@ -392,7 +393,7 @@ TEST_F(SpinningGun, LaterSectionsBringFiveMoreBullets) {
 
 TEST(DestructibleTarget, PaysItsBonusOnceWhenItsLivesRunOut) {
   TestWorld tw;
-  auto* recorder = tw->CreateObject("Events")->AddComponent<EventRecorder>();
+  GameEventTape recorder;
   SceneObject* o = tw->CreateObject("Target");
   o->SetActive(false);
   auto* target = o->AddComponent<DestoryCtrl>();
@@ -418,10 +419,10 @@ TEST(DestructibleTarget, PaysItsBonusOnceWhenItsLivesRunOut) {
     tw.StepSeconds(0.3f);
     EXPECT_EQ(target->TmpLivesTxt->GetText(), shown);
   }
-  EXPECT_EQ(recorder->CountName("AddBullets"), 0);
+  EXPECT_EQ(recorder.CountName("AddBullets"), 0);
   for (int i = 0; i < 3; ++i)
     target->DecreasLives();
-  EXPECT_EQ(recorder->Count("AddBullets:5"), 1);
+  EXPECT_EQ(recorder.Count("AddBullets:5"), 1);
   EXPECT_EQ(coins, 5);
   EXPECT_TRUE(target->isDestroyed);
   EXPECT_EQ(target->Lives, 0.0f);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "flow/level_section_spawner.h"
+#include "platform/math.h"
+#include "platform/scene.h"
+#include "platform/scene_object.h"
+
+namespace engine {
+class World;
+}
+
+// Small helpers shared by the levels' authoring code.
+namespace content {
+
+// A child of `parent` at a local position.
+engine::SceneObject* Child(engine::SceneObject& parent, const char* name,
+                           const engine::Vec3& local = engine::Vec3(0.0f));
+
+// The first component of type T among the scene's roots and their children, inactive included.
+template <class T>
+T* FindInRoots(const engine::Scene& scene) {
+  for (engine::SceneObject* root : scene.Roots()) {
+    if (T* t = root->GetComponentInChildren<T>(true)) return t;
+  }
+  return nullptr;
+}
+
+// What every section of the levels has: its start (child 0, where the player stands), the part
+// switched on when placed (child 1), a 24 by 24 ground of `groundColour` ahead of the start and
+// the player's spawn point.
+void AuthorSectionBase(engine::SceneObject& section, const engine::Color& groundColour);
+
+// A level-table row under a new root object named `levelName` (the level's name), with its
+// environment (switched off until the level is built), 24 between sections and its own ground
+// colour.
+LevelData NewLevelRow(engine::World& world, const std::string& levelName);
+
+}  // namespace content
