@@ -21,6 +21,7 @@
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
+#include "platform/render/line_renderer.h"
 #include "platform/scene.h"
 #include "platform/world.h"
 #include "props/colour/set_color.h"
@@ -213,6 +214,10 @@ engine::TemplatePtr WeaponTemplate(const char* name, bool ai) {
         AddModel(*weapon->model, engine::Primitive::Box, engine::Color(0.75f, 0.78f, 0.82f),
                  Vec3(0.5f, 0.3f, 0.08f), Vec3(0.15f, 0.3f, 0.0f), "Blade");
         weapon->trail = Child(root, "Trail");
+        auto* trail = weapon->trail->AddComponent<engine::TrailRenderer>();
+        trail->time = 0.25f;
+        trail->width = 0.15f;
+        trail->color = kArcColour;
         weapon->trail->SetActive(false);
         if (ai) {
           const float strength = std::sqrt(9.81f / 90.0f) / World::Get().FixedDeltaTime();

@@ -48,7 +48,8 @@ class Display {
     if (!OnPath("Xvfb")) return;
     for (int n = 90 + getpid() % 50; n < 200 && name_.empty(); ++n) {
       const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (fs::exists(lock)) continue;
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (fs::exists(lock) || fs::exists(socket)) continue;
       const std::string display = ":" + std::to_string(n);
       pid_ = fork();
       if (pid_ == 0) {
@@ -57,7 +58,6 @@ class Display {
                static_cast<char*>(nullptr));
         _exit(127);
       }
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
       // The server is up once its socket exists (it takes a few tens of milliseconds).
       for (int i = 0; i < 500 && !fs::exists(socket); ++i) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;

@@ -92,11 +92,19 @@ void RenderRegistry::Remove(TrailRenderer* r) {
   RemoveFrom(trails_, r);
 }
 
+void RenderRegistry::Add(WorldTextLabel* t) {
+  AddTo(texts_, t);
+}
+void RenderRegistry::Remove(WorldTextLabel* t) {
+  RemoveFrom(texts_, t);
+}
+
 void RenderRegistry::Compact() {
   if (!holes_) return;
   std::erase(meshes_, nullptr);
   std::erase(lines_, nullptr);
   std::erase(trails_, nullptr);
+  std::erase(texts_, nullptr);
   holes_ = false;
 }
 

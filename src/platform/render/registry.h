@@ -7,9 +7,11 @@ namespace engine {
 class MeshRenderer;
 class LineRenderer;
 class TrailRenderer;
+class WorldTextLabel;
 
-// The live renderers of the current world, in activation order, for the visibility pass and the
-// drawing backend. Renderers add themselves when they become live and leave when they stop.
+// The live renderers (and world texts) of the current world, in activation order, for the
+// visibility pass and the drawing backend. Renderers add themselves when they become live and leave
+// when they stop.
 class RenderRegistry {
  public:
   // The current world's registry, created on first use (with its visibility pass); null
@@ -23,11 +25,14 @@ class RenderRegistry {
   void Remove(LineRenderer* r);
   void Add(TrailRenderer* r);
   void Remove(TrailRenderer* r);
+  void Add(WorldTextLabel* t);
+  void Remove(WorldTextLabel* t);
 
   // Entries may be null while a pass runs (a renderer left during it).
   const std::vector<MeshRenderer*>& Meshes() const { return meshes_; }
   const std::vector<LineRenderer*>& Lines() const { return lines_; }
   const std::vector<TrailRenderer*>& Trails() const { return trails_; }
+  const std::vector<WorldTextLabel*>& WorldTexts() const { return texts_; }
 
   // Tests each mesh renderer against the main camera's view volume and tells the objects that
   // came into view or went out of it. Runs after the late updates of every frame.
@@ -43,6 +48,7 @@ class RenderRegistry {
   std::vector<MeshRenderer*> meshes_;
   std::vector<LineRenderer*> lines_;
   std::vector<TrailRenderer*> trails_;
+  std::vector<WorldTextLabel*> texts_;
   bool passing_ = false;
   bool holes_ = false;
   bool hooked_ = false;

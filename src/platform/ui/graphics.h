@@ -82,7 +82,12 @@ class TextGraphic : public Graphic {
 // A text of the screen interface.
 class TextLabel : public TextGraphic {};
 
-// A text placed in the 3D scene (at its object's transform).
-class WorldTextLabel : public TextGraphic {};
+// A text placed in the 3D scene (at its object's transform), drawn at its projected point.
+class WorldTextLabel : public TextGraphic {
+ public:
+  ~WorldTextLabel() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
+};
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <fstream>
@@ -86,21 +87,26 @@ bool ParseHex(std::string_view hex, Color& out) {
   return true;
 }
 
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
 // The colour named by a rich-text colour tag's value ("red", "#FF8800", "\"blue\"").
 bool TagColor(std::string_view value, Color& out) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
     value = value.substr(1, value.size() - 2);
   if (!value.empty() && value.front() == '#') return ParseHex(value.substr(1), out);
-  std::string name(value);
-  for (char& ch : name)
-    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   static const std::pair<const char*, Color> kNames[] = {
       {"red", Color::Red()},          {"green", Color(0, 0.5f, 0)},      {"blue", Color::Blue()},
       {"white", Color::White()},      {"black", Color::Black()},         {"yellow", Color(1, 1, 0)},
       {"orange", Color(1, 0.65f, 0)}, {"purple", Color(0.5f, 0, 0.5f)},  {"cyan", Color(0, 1, 1)},
       {"magenta", Color(1, 0, 1)},    {"grey", Color(0.5f, 0.5f, 0.5f)}, {"lime", Color(0, 1, 0)}};
   for (const auto& [n, c] : kNames) {
-    if (name == n) {
+    if (value.size() == std::string_view(n).size() && StartsWithNoCase(value, n)) {
       out = c;
       return true;
     }
@@ -118,17 +124,14 @@ void WalkText(std::string_view s, bool rich, const Color& base, G&& glyph, L&& l
     if (rich && s[i] == '<') {
       const std::size_t close = s.find('>', i);
       if (close != std::string_view::npos) {
-        std::string_view tag = s.substr(i + 1, close - i - 1);
-        std::string lower(tag);
-        for (char& ch : lower)
-          ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (lower.rfind("color=", 0) == 0) {
+        const std::string_view tag = s.substr(i + 1, close - i - 1);
+        if (StartsWithNoCase(tag, "color=")) {
           Color c;
           if (TagColor(tag.substr(6), c)) {
             stack.push_back(current);
             current = Color(c.r, c.g, c.b, c.a * base.a);
           }
-        } else if (lower == "/color" && !stack.empty()) {
+        } else if (tag.size() == 6 && StartsWithNoCase(tag, "/color") && !stack.empty()) {
           current = stack.back();
           stack.pop_back();
         }
@@ -249,33 +252,34 @@ float UiRenderer::LineWidth(std::string_view line, bool rich, float scale) const
 }
 
 void UiRenderer::Text(const TextGraphic& text, const Rect& r, float alpha) {
-  if (!hasFont_ || text.GetText().empty()) return;
-  const Color base = Scaled(text.GetColor(), alpha);
-  if (base.a <= 0.0f) return;
-  const float scale = text.FontSize() / kBakedSize;
-  const float lineHeight = text.FontSize() * 1.2f;
-  const std::string_view s = text.GetText();
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0;;) {
-    const std::size_t nl = s.find('\n', start);
-    lines.push_back(s.substr(start, nl == std::string_view::npos ? nl : nl - start));
-    if (nl == std::string_view::npos) break;
-    start = nl + 1;
-  }
-  const int a = static_cast<int>(text.Alignment());
+  Text(text.GetText(), text.RichText(), text.FontSize(), text.Alignment(),
+       Scaled(text.GetColor(), alpha), r);
+}
+
+void UiRenderer::Text(std::string_view s, bool rich, float fontSize, TextAlignment alignment,
+                      const Color& base, const Rect& r) {
+  if (!hasFont_ || s.empty() || base.a <= 0.0f) return;
+  const float scale = fontSize / kBakedSize;
+  const float lineHeight = fontSize * 1.2f;
+  const std::size_t lineCount = 1 + static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
+  const int a = static_cast<int>(alignment);
   const int column = a % 3;  // left, centre, right
   const int row = a / 3;     // top, middle, bottom
-  const float block = lineHeight * float(lines.size());
+  const float block = lineHeight * float(lineCount);
   float top = row == 0 ? r.y + r.height : row == 1 ? r.y + (r.height + block) * 0.5f : r.y + block;
-  for (std::string_view line : lines) {
-    const float width = LineWidth(line, text.RichText(), scale);
+  for (std::size_t start = 0; start <= s.size();) {
+    const std::size_t nl = s.find('\n', start);
+    const std::string_view line =
+        s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    start = nl == std::string_view::npos ? s.size() + 1 : nl + 1;
+    const float width = LineWidth(line, rich, scale);
     float x = column == 0   ? r.x
               : column == 1 ? r.x + (r.width - width) * 0.5f
                             : r.x + r.width - width;
     // The baseline sits a font size below the line's top, less the descent.
-    const float baseline = top - text.FontSize() * 0.95f;
+    const float baseline = top - fontSize * 0.95f;
     WalkText(
-        line, text.RichText(), base,
+        line, rich, base,
         [&](std::uint32_t cp, const Color& c) {
           const std::uint32_t k =
               cp >= kFirstChar && cp < kFirstChar + kCharCount ? cp - kFirstChar : '?' - kFirstChar;
@@ -330,15 +334,16 @@ void UiRenderer::DrawObject(SceneObject& o) {
            Color(1, 1, 1, alpha * tint.a));
     } else if (auto* field = dynamic_cast<InputField*>(comp)) {
       Quad(r, Color(1, 1, 1, 0.9f * alpha * tint.a));
-      TextLabel shown;
-      shown.SetRichText(false);
-      shown.SetColor(Color(0.1f, 0.1f, 0.1f, 1));
-      shown.SetFontSize(r.height * 0.5f);
-      shown.SetAlignment(TextAlignment::MiddleLeft);
       const EventSystem* es = EventSystem::Current();
+      // The caret shows while the field takes the typed text.
       const bool editing = es != nullptr && es->Focused() == field;
-      shown.SetText(field->GetText() + (editing ? "|" : ""));
-      Text(shown, Rect{r.x + 16.0f, r.y, r.width - 32.0f, r.height}, alpha);
+      const Rect inner{r.x + 16.0f, r.y, r.width - 32.0f, r.height};
+      const Color ink(0.1f, 0.1f, 0.1f, alpha);
+      Text(field->GetText(), false, r.height * 0.5f, TextAlignment::MiddleLeft, ink, inner);
+      if (editing) {
+        const float w = LineWidth(field->GetText(), false, r.height * 0.5f / kBakedSize);
+        Quad(Rect{inner.x + w + 2.0f, r.y + r.height * 0.2f, 4.0f, r.height * 0.6f}, ink);
+      }
     } else if (auto* stick = dynamic_cast<OnScreenJoystick*>(comp);
                stick != nullptr && stick->Shown()) {
       const float radius = std::min(r.width, r.height) * 0.5f;
@@ -354,8 +359,11 @@ int UiRenderer::Draw(World& world, const Camera* camera) {
   vertices_.clear();
   // World texts first, under the screens, at their projected points.
   if (camera != nullptr) {
-    for (WorldTextLabel* label : FindObjectsOfType<WorldTextLabel>()) {
-      if (!label->IsLive()) continue;
+    const RenderRegistry* registry = RenderRegistry::Find();
+    const std::size_t count = registry != nullptr ? registry->WorldTexts().size() : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const WorldTextLabel* label = registry->WorldTexts()[i];
+      if (label == nullptr || !label->IsLive()) continue;
       const Vec3 p = camera->WorldToScreenPoint(label->Owner().Position());
       if (p.z <= camera->NearClipPlane) continue;
       Text(*label, Rect{p.x - 400.0f, p.y - 100.0f, 800.0f, 200.0f}, 1.0f);

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/layout.h"
 
 namespace engine {
 
 class Camera;
 class World;
-class TextGraphic;
 
 // Draws the interface over the world on the reference screen: world texts at their projected
 // points, then the canvases in order, in one batch of triangles with one texture (the font
@@ -44,6 +44,8 @@ class UiRenderer {
   void Disc(const Vec2& centre, float radius, const Color& c, float from = 0.0f, float turn = 1.0f);
   void FilledImage(const Rect& r, const Color& c, int method, float amount);
   void Text(const TextGraphic& text, const Rect& r, float alpha);
+  void Text(std::string_view s, bool rich, float fontSize, TextAlignment alignment,
+            const Color& colour, const Rect& r);
   float LineWidth(std::string_view line, bool rich, float scale) const;
   void DrawObject(SceneObject& o);
 
