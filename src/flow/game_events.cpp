@@ -23,7 +23,7 @@ void MMGameEvent::Trigger(engine::Text name) {
   engine::EventBus<MMGameEvent>::Publish(R().gameEvent);
 }
 
-void MMGameEvent::Trigger(engine::Text name, engine::Text value) {
+void MMGameEvent::Trigger(engine::Text name, const engine::ValueText& value) {
   R().gameEvent.EventName = name;
   R().gameEvent.EventValue = value;
   engine::EventBus<MMGameEvent>::Publish(R().gameEvent);
@@ -35,7 +35,8 @@ void MMGameEvent::Trigger(engine::Text name, const engine::Vec3& pos) {
   engine::EventBus<MMGameEvent>::Publish(R().gameEvent);
 }
 
-void MMGameEvent::Trigger(engine::Text name, engine::Text value, const engine::Vec3& pos) {
+void MMGameEvent::Trigger(engine::Text name, const engine::ValueText& value,
+                          const engine::Vec3& pos) {
   R().gameEvent.EventName = name;
   R().gameEvent.EventValue = value;
   R().gameEvent.EventPos = pos;

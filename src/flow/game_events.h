@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "flow/game_event_names.h"
 #include "platform/event_bus.h"
@@ -18,19 +19,20 @@ class Collider;
 // The game event: a name, an optional value and an optional position. One shared current
 // record; each raise form writes only its own fields and publishes a copy of the whole record,
 // so an omitted field keeps what the previous raise left there.
+// Names are interned texts; values are held by the record (they may never repeat).
 struct MMGameEvent {
   engine::Text EventName;
-  engine::Text EventValue;
+  engine::ValueText EventValue;
   engine::Vec3 EventPos{0.0f};
 
   MMGameEvent() = default;
-  MMGameEvent(engine::Text name, engine::Text value, const engine::Vec3& pos)
-      : EventName(name), EventValue(value), EventPos(pos) {}
+  MMGameEvent(engine::Text name, engine::ValueText value, const engine::Vec3& pos)
+      : EventName(name), EventValue(std::move(value)), EventPos(pos) {}
 
   static void Trigger(engine::Text name);
-  static void Trigger(engine::Text name, engine::Text value);
+  static void Trigger(engine::Text name, const engine::ValueText& value);
   static void Trigger(engine::Text name, const engine::Vec3& pos);
-  static void Trigger(engine::Text name, engine::Text value, const engine::Vec3& pos);
+  static void Trigger(engine::Text name, const engine::ValueText& value, const engine::Vec3& pos);
   static const MMGameEvent& Current();
 };
 

@@ -86,7 +86,7 @@ void RaftManager::OnMMEvent(MMGameEvent e) {
   }
 }
 
-void RaftManager::Buy(const engine::Text& value) {
+void RaftManager::Buy(const engine::ValueText& value) {
   if (value == kFreePart) {
     RaftPartsUpgrade(false);
     return;

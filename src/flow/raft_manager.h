@@ -58,7 +58,7 @@ class RaftManager : public engine::GlobalSingleton<RaftManager>,
   int LastLevel() const;
   // Switches parts [from, to] of the current group to `on` (clipped to the group).
   void SwitchParts(int from, int to, bool on);
-  void Buy(const engine::Text& value);
+  void Buy(const engine::ValueText& value);
 
   // Set while a level-up switches on the new group's first part.
   bool levelingUp_ = false;

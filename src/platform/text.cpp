@@ -30,9 +30,25 @@ const std::string* Intern(std::string_view s) {
 
 }  // namespace
 
+std::size_t Text::InternedCount() {
+  return Table().size();
+}
+
 Text::Text() : s_(Intern({})) {}
 Text::Text(const char* s) : s_(Intern(s ? std::string_view(s) : std::string_view())) {}
 Text::Text(std::string_view s) : s_(Intern(s)) {}
 Text::Text(const std::string& s) : s_(Intern(s)) {}
+
+ValueText::ValueText(const char* s) : ValueText(std::string_view(s != nullptr ? s : "")) {}
+
+ValueText::ValueText(std::string_view s) {
+  if (s.size() <= kInline) {
+    s.copy(inline_, s.size());
+    inline_[s.size()] = '\0';
+    size_ = static_cast<std::uint8_t>(s.size());
+  } else {
+    long_ = std::make_shared<const std::string>(s);
+  }
+}
 
 }  // namespace engine

@@ -244,7 +244,7 @@ void CollectItems::ResetPositions() {
   if (parent->ChildCount() == 0) newBoxesToAdd = mStartAmount;
 }
 
-void CollectItems::GateValue(const engine::Text& value) {
+void CollectItems::GateValue(const engine::ValueText& value) {
   int n = 0;
   if (!engine::TryParseInt(value, n)) {
     engine::Log::Warning("GateValue: not a whole number: \"" + value.str() + "\"");

@@ -73,7 +73,7 @@ class CollectItems : public engine::ScriptComponent, public engine::IEventListen
   void PlayRider(const std::string& state);
   void ShowCount();
   void ResetPositions();
-  void GateValue(const engine::Text& value);
+  void GateValue(const engine::ValueText& value);
 
   engine::Ref<engine::AnimationController> riderAnim_;
   // Set once the pool ran out, so that a wait for copies logs once.

@@ -5,6 +5,7 @@
 #include "flow/button_game_event.h"
 #include "flow/game_events.h"
 #include "platform/feedback.h"
+#include "platform/format.h"
 #include "platform/world.h"
 #include "support/test_world.h"
 
@@ -196,4 +197,21 @@ TEST_F(GameEvents, ButtonAndFeedbackSenders) {
   GameEventFeedback::FeedbackTypeEnabled = true;
   EXPECT_EQ(Order(heard).back(), "l:Valued");
   EXPECT_EQ(heard.size(), 3u);
+}
+
+// Values that never come again (instance ids, decimals, timer seconds) are carried by the
+// records, not interned: raising them leaves the interned texts as they were.
+TEST_F(GameEvents, ValuesThatNeverRepeatAreNotKept) {
+  Add("l");
+  MMGameEvent::Trigger("ChangeSpeed", "0");
+  const std::size_t interned = engine::Text::InternedCount();
+  for (int i = 0; i < 20000; ++i) {
+    MMGameEvent::Trigger("ChangeSpeed", engine::ToText(0.25f * float(i)));
+  }
+  const std::string longValue(100, 'x');
+  MMGameEvent::Trigger("ChangeSpeed", longValue);
+  EXPECT_EQ(engine::Text::InternedCount(), interned);
+  EXPECT_EQ(heard[20000].value, engine::ToText(0.25f * 19999.0f));
+  EXPECT_EQ(heard.back().value, longValue);
+  EXPECT_TRUE(MMGameEvent::Current().EventValue == longValue);
 }
