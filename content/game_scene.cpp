@@ -3,6 +3,7 @@
 #include "content/boss_level.h"
 #include "content/gun_level.h"
 #include "content/level_flow.h"
+#include "content/runner_level.h"
 #include "content/throw_level.h"
 #include "flow/coins.h"
 #include "flow/level_section_spawner.h"
@@ -56,6 +57,8 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddThrowLevel(world, scene).row);
   AddLevel(scene, AddBossLevel(world, scene));
   AddLevel(scene, AddGunLevel(world, scene));
+  for (const LevelData& row : AddRunnerLevels(world, scene))
+    AddLevel(scene, row);
 }
 
 }  // namespace
