@@ -1,5 +1,6 @@
 #include "content/game_scene.h"
 
+#include "content/bomb_level.h"
 #include "content/boss_level.h"
 #include "content/gun_level.h"
 #include "content/level_flow.h"
@@ -59,6 +60,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddGunLevel(world, scene));
   for (const LevelData& row : AddRunnerLevels(world, scene))
     AddLevel(scene, row);
+  AddLevel(scene, AddBombLevel(world, scene).row);
 }
 
 }  // namespace

@@ -45,6 +45,16 @@ void FlowLogger::OnMMEvent(MMGameEvent e) {
   } else if (name == names::GameOver && e.EventValue == "Player" && !lost_) {
     lost_ = true;
     sink_(engine::Format("lost level {0}", level_));
+  } else if (name == names::BOMBCOLLECTED) {
+    sink_(engine::Format("bomb collected {0}", e.EventValue.str()));
+  } else if (name == names::INDROPAREA) {
+    sink_("drop area entered");
+  } else if (name == names::BOMBExlpoded) {
+    sink_("dropped bomb exploded");
+  } else if (name == names::BOMBLOST) {
+    sink_("bomb lost");
+  } else if (name == names::RAGDOLLDOWN) {
+    sink_(engine::Format("fall {0}", e.EventValue.str()));
   }
 }
 

@@ -10,7 +10,8 @@
 
 // Writes one line per level-flow event to a sink: level built (its number, sections and their
 // z), screen shown or hidden, "SectionStart", section changes, every change of a boss health
-// bar, win and loss.
+// bar, win and loss, and the bombs' collections, drop-area entries, blasts and the falls they
+// cause.
 class ZINTProgressBar;
 
 class FlowLogger : public engine::ScriptComponent, public engine::IEventListener<MMGameEvent> {

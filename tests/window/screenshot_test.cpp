@@ -18,6 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "content/bomb_level.h"
+#include "content/content.h"
+#include "flow/level_section_spawner.h"
+#include "platform/scene.h"
+#include "support/test_world.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -195,6 +201,64 @@ TEST(WindowTest, WinDemoLooksAsDesignedAndPlaysAsHeadless) {
                       }),
             0.9);
   EXPECT_GT(won.Share(260, 625, 820, 640, Near(1.0f, 0.8f, 0.1f)), 0.95);
+  fs::remove_all(dir);
+}
+
+// The bomb level's place in the default level table, found by its name.
+int BombLevelIndex() {
+  TestWorld tw;
+  content::RegisterAll();
+  if (engine::SceneLoader::LoadNow("Game", engine::LoadMode::Single) == nullptr) return -1;
+  const LevelSectionSpawner* builder = LevelSectionSpawner::TryInstance();
+  for (std::size_t i = 0; builder != nullptr && i < builder->levelsData.size(); ++i) {
+    const engine::SceneObject* root = builder->levelsData[i].rootLevel.Get();
+    if (root != nullptr && root->Name() == content::kBombLevelName) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TEST(WindowTest, BombLevelInPlayShowsTheCarrierOverItsTarget) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const int level = BombLevelIndex();
+  ASSERT_GT(level, 0);
+  const fs::path dir = fs::temp_directory_path() / ("korvani-bomb-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string out = RunCommand(
+      "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+      std::string(KORVANI_GAME) + " --window --level " + std::to_string(level) + " --input " +
+      Source() + "/content/demo/bomb_win.txt --frames 480 --seed 1 --data-dir " +
+      (dir / "d").string() + " --screenshot " + (dir / "bomb.png").string() +
+      " --screenshot-at 7.5 2>/dev/null");
+  ASSERT_NE(out.find("screenshot " + (dir / "bomb.png").string()), std::string::npos) << out;
+  const Picture play = Load(dir / "bomb.png");
+  ASSERT_GT(play.width, 100);
+  // Over the drop area: the blue carrier in the middle, its black bomb under it, the red
+  // enemies of the target on both sides, the brown area around them.
+  EXPECT_GT(
+      play.Share(500, 1000, 580, 1060,
+                 [](const unsigned char* p) { return p[2] > 150 && p[0] < 90 && p[1] < 150; }),
+      0.9);
+  EXPECT_GT(play.Share(500, 800, 580, 840,
+                       [](const unsigned char* p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; }),
+            0.9);
+  // Lit from one side, the enemies' red runs from dark to bright.
+  for (float x : {375.0f, 705.0f}) {
+    EXPECT_GT(play.Share(x - 10, 850, x + 10, 930,
+                         [](const unsigned char* p) {
+                           return p[0] > 90 && p[0] > 3 * p[1] && p[0] > 3 * p[2];
+                         }),
+              0.8)
+        << x;
+  }
+  EXPECT_GT(play.Share(300, 200, 780, 400,
+                       [](const unsigned char* p) {
+                         return p[0] > p[1] + 20 && p[1] > p[2] + 20 && p[0] > 100;
+                       }),
+            0.9);
   fs::remove_all(dir);
 }
 

@@ -160,6 +160,8 @@ void CollectBombs::DropBomb(SceneObject* obj) {
   StartRoutine(BombCamera(0.0f, true));
 
   bomb->SetParent(nullptr, true);
+  // Let go: its blast is the dropped bomb's, which resets the carrier.
+  if (auto* explode = bomb->GetComponent<ExplodeMe>()) explode->SetBombIsDetached(true);
   if (auto* body = bomb->GetComponent<engine::PhysicsBody>()) {
     body->SetKinematic(false);
     const Vec3 at = BombHolderCenter ? BombHolderCenter->Position() : bomb->Position();

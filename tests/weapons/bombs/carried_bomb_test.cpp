@@ -149,6 +149,7 @@ TEST_F(Carrier, TapDropsTheBombTowardsTheReticleAndLeavingThenIsSafe) {
   EXPECT_EQ(carrier->CurrentBomb(), nullptr);
   EXPECT_FALSE(carrier->CrossHair->ActiveSelf());
   EXPECT_EQ(bomb->Parent(), nullptr);
+  EXPECT_TRUE(bomb->GetComponent<ExplodeMe>()->BombIsDetached);
   EXPECT_TRUE(reticle->ActiveSelf());
   EXPECT_FLOAT_EQ(reticle->Position().x, 3.0f);
   EXPECT_FLOAT_EQ(reticle->Position().z, 4.0f);
