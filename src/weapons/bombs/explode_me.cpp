@@ -22,15 +22,20 @@ void PlayAt(const engine::Ref<engine::FeedbackPlayer>& feedback, const Vec3& pos
   if (engine::FeedbackPlayer* f = feedback.Get()) f->PlayAt(position);
 }
 
-void ShowPraise(float maxValue) {
-  const float value = engine::Random::Range(0.0f, maxValue);
-  if (EncouragingText* praise = EncouragingText::TryInstance()) praise->ShowText(value);
-}
-
 }  // namespace
 
 ExplodeMe::ExplodeMe() : overlapColl(kFirstBuffer, nullptr) {
   hits_.reserve(kBlastBuffer);
+}
+
+void ExplodeMe::ShowPraise(float maxValue) {
+  const float value = engine::Random::Range(0.0f, maxValue);
+  // Found once per explosion: the search walks every object.
+  if (!praiseLooked_) {
+    praise_ = EncouragingText::TryInstance();
+    praiseLooked_ = true;
+  }
+  if (EncouragingText* praise = praise_.Get()) praise->ShowText(value);
 }
 
 Vec3 ExplodeMe::BlastCentre() const {
@@ -112,6 +117,7 @@ void ExplodeMe::PreapreExpl() {
 void ExplodeMe::Explode(bool _avoidPlayer) {
   if (bombHasExploded) return;
   bombHasExploded = true;
+  praiseLooked_ = false;
   const bool firstExplosion = !posesRecorded_;
   posesRecorded_ = true;
 

@@ -9,6 +9,7 @@
 #include "platform/routine.h"
 #include "platform/template.h"
 
+class EncouragingText;
 class SetColor;
 
 // The one explosion of the game, on every bomb, rocket, barrel and breakable explosive. Once
@@ -77,6 +78,7 @@ class ExplodeMe : public engine::ScriptComponent {
   // Copies the first `count` results into handles: a nested blast may destroy what it found.
   void TakeHits(int count);
   void HitRagdoll(class RagdollScript& ragdoll, float force);
+  void ShowPraise(float maxValue);
 
   std::vector<engine::Collider*> overlapColl;
   std::vector<engine::Ref<engine::Collider>> hits_;
@@ -88,4 +90,6 @@ class ExplodeMe : public engine::ScriptComponent {
   bool bombHasExploded = false;
   engine::Ref<engine::Collider> bombCollider;
   engine::Ref<engine::PhysicsBody> bombRgb;
+  engine::Ref<EncouragingText> praise_;
+  bool praiseLooked_ = false;
 };
