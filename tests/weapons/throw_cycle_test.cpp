@@ -754,6 +754,27 @@ TEST_F(Thrower, NextAttemptArmsAHeldWeaponAfterAFall) {
   EXPECT_FALSE(ctrl->weaponRb->DetectCollisions());
 }
 
+// A fallen computer thrower's weapon drops with its collisions off: below the kill height it is
+// back in the general pool, held still, instead of falling for ever.
+TEST_F(Thrower, ADroppedWeaponBelowTheKillHeightGoesBackToThePool) {
+  ThrowController* ctrl = MakeThrower(true);
+  Start();
+  SceneObject* dropped = ctrl->weapon.Get();
+  auto* script = dropped->GetComponent<WeaponScript>();
+  auto* limit = dropped->AddComponent<engine::ProjectileLimit>();
+  limit->KillHeight = -5.0f;
+  script->limit = limit;
+  script->OnFirstFrame();  // wires the limit as the template's first frame would
+  ASSERT_TRUE(engine::OperationRegistry::Invoke(*ctrl, "WeaponNoHold"));
+  tw.StepSeconds(0.2f);
+  EXPECT_TRUE(limit->InFlight());
+  tw.StepSeconds(2.0f);
+  EXPECT_FALSE(dropped->ActiveSelf());
+  EXPECT_EQ(dropped->Parent(), ObjectPooler::SharedInstance->parentPooledObj.Get());
+  EXPECT_TRUE(dropped->GetComponent<engine::PhysicsBody>()->IsKinematic());
+  EXPECT_FALSE(script->activated);
+}
+
 // A section number below zero names no section: the thrower stays, with a log.
 TEST_F(Thrower, NegativeSectionNumberLeavesTheThrowerInPlace) {
   auto* builder = tw->CreateObject("Builder")->AddComponent<LevelSectionSpawner>();

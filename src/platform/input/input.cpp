@@ -266,6 +266,12 @@ float Input::GetAxis(std::string_view name) {
   if (auto it = axes.find(name); it != axes.end()) return it->second;
   if (name == "Horizontal") return KeyAxis({"Right", "D"}, {"Left", "A"});
   if (name == "Vertical") return KeyAxis({"Up", "W"}, {"Down", "S"});
+  // The pointer axes: the held pointer's movement this frame, a tenth of an axis per pixel.
+  if (name == "Mouse X" || name == "Mouse Y") {
+    if (TouchCount() < 1) return 0.0f;
+    const Vec2 d = GetTouch(0).deltaPosition * 0.1f;
+    return name == "Mouse X" ? d.x : d.y;
+  }
   return 0.0f;
 }
 

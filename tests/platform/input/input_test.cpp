@@ -65,6 +65,8 @@ TEST(Input, TouchPhasesDeltasKeysAndAxes) {
   tw.Step();
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
   EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vec2(30, -10));
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 3.0f);
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -1.0f);
   EXPECT_EQ(Input::MousePosition(), Vec2(130, 90));
   Input::PointerUp(Vec2(130, 90));
   tw.Step();
