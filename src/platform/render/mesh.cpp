@@ -203,13 +203,19 @@ void MeshRenderer::OnDeactivate() {
   if (RenderRegistry* r = RenderRegistry::Find()) r->Remove(this);
 }
 
+const MeshFilter* MeshRenderer::Filter() const {
+  if (MeshFilter* f = filter_.Get()) return f;
+  filter_ = GetComponent<MeshFilter>();
+  return filter_.Get();
+}
+
 const Mesh* MeshRenderer::GetMesh() const {
-  const auto* filter = GetComponent<MeshFilter>();
+  const MeshFilter* filter = Filter();
   return filter != nullptr ? filter->SharedMesh().get() : nullptr;
 }
 
 Bounds MeshRenderer::WorldBounds() const {
-  const auto* filter = GetComponent<MeshFilter>();
+  const MeshFilter* filter = Filter();
   const Bounds local = filter != nullptr ? filter->LocalBounds() : Bounds{};
   const Mat4 m = Owner().LocalToWorldMatrix();
   const Vec3 c(m * Vec4(local.Center(), 1.0f));

@@ -75,7 +75,11 @@ class MeshRenderer : public Renderer {
 
  private:
   friend class RenderRegistry;
+  const MeshFilter* Filter() const;
+
   bool visible_ = false;
+  // Found once: the visibility pass reads it every frame.
+  mutable Ref<MeshFilter> filter_;
 };
 
 // The colour the renderer shows in a slot: "_BaseColor", else "_Color" (override first, then

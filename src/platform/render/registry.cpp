@@ -11,17 +11,33 @@
 namespace engine {
 namespace {
 
-// Whether a sphere touches the camera's view volume (tested in the camera's own space).
-bool InView(const Camera& cam, const Vec3& centre, float radius) {
-  const Vec3 local = glm::inverse(cam.Owner().Rotation()) * (centre - cam.Owner().Position());
-  if (local.z + radius < cam.NearClipPlane || local.z - radius > cam.FarClipPlane) return false;
-  const float ty = std::tan(glm::radians(Clamp(cam.FieldOfView, 1e-3f, 179.0f)) * 0.5f);
-  const float tx = ty * cam.Aspect();
-  // Distance from a side plane through the eye with slope t: (|x| - t z) / sqrt(1 + t^2).
-  if ((std::abs(local.x) - tx * local.z) > radius * std::sqrt(1.0f + tx * tx)) return false;
-  if ((std::abs(local.y) - ty * local.z) > radius * std::sqrt(1.0f + ty * ty)) return false;
-  return true;
-}
+// The main camera's view volume, in the camera's own space, worked out once per pass.
+struct ViewVolume {
+  Quat toCamera = Identity();
+  Vec3 eye{0.0f};
+  float nearPlane = 0.0f, farPlane = 0.0f, tx = 0.0f, ty = 0.0f, kx = 1.0f, ky = 1.0f;
+
+  ViewVolume() = default;
+  explicit ViewVolume(const Camera& cam)
+      : toCamera(glm::inverse(cam.Owner().Rotation())),
+        eye(cam.Owner().Position()),
+        nearPlane(cam.NearClipPlane),
+        farPlane(cam.FarClipPlane),
+        ty(std::tan(glm::radians(Clamp(cam.FieldOfView, 1e-3f, 179.0f)) * 0.5f)) {
+    tx = ty * cam.Aspect();
+    kx = std::sqrt(1.0f + tx * tx);
+    ky = std::sqrt(1.0f + ty * ty);
+  }
+
+  // Whether a sphere touches the volume. A side plane through the eye with slope t is at
+  // (|x| - t z) / sqrt(1 + t^2) from a point.
+  bool Touches(const Vec3& centre, float radius) const {
+    const Vec3 local = toCamera * (centre - eye);
+    if (local.z + radius < nearPlane || local.z - radius > farPlane) return false;
+    if (std::abs(local.x) - tx * local.z > radius * kx) return false;
+    return std::abs(local.y) - ty * local.z <= radius * ky;
+  }
+};
 
 void Tell(SceneObject& object, bool visible) {
   for (const auto& c : object.Components()) {
@@ -110,6 +126,7 @@ void RenderRegistry::Compact() {
 
 void RenderRegistry::UpdateVisibility() {
   const Camera* cam = Camera::Main();
+  const ViewVolume view = cam != nullptr ? ViewVolume(*cam) : ViewVolume();
   passing_ = true;
   // A renderer that joins during the pass is tested from the next frame on.
   const std::size_t count = meshes_.size();
@@ -119,7 +136,7 @@ void RenderRegistry::UpdateVisibility() {
     bool now = false;
     if (cam != nullptr && r->Enabled() && r->GetMesh() != nullptr) {
       const Bounds b = r->WorldBounds();
-      now = InView(*cam, b.Center(), glm::length(b.Size()) * 0.5f);
+      now = view.Touches(b.Center(), glm::length(b.Size()) * 0.5f);
     }
     if (now == r->visible_) continue;
     r->visible_ = now;
