@@ -73,4 +73,12 @@ class FeedbackPlayer : public ScriptComponent {
   double playingUntil_ = -1.0;
 };
 
+// A bundle that may be missing: these do nothing without one.
+inline void PrepareIfSet(const Ref<FeedbackPlayer>& f, const Object* owner = nullptr) {
+  if (FeedbackPlayer* p = f.Get()) p->Prepare(owner);
+}
+inline void PlayIfSet(const Ref<FeedbackPlayer>& f) {
+  if (FeedbackPlayer* p = f.Get()) p->Play();
+}
+
 }  // namespace engine

@@ -13,14 +13,6 @@
 
 namespace {
 
-void Prepare(const engine::Ref<engine::FeedbackPlayer>& f) {
-  if (engine::FeedbackPlayer* p = f.Get()) p->Prepare();
-}
-
-void Play(const engine::Ref<engine::FeedbackPlayer>& f) {
-  if (engine::FeedbackPlayer* p = f.Get()) p->Play();
-}
-
 // A sprite drawn over the whole list; nothing changes with an empty list or no renderer.
 void ShowAny(const engine::Ref<engine::SpriteRenderer>& renderer,
              const std::vector<std::string>& sprites) {
@@ -41,8 +33,8 @@ AnimPlayHelper::AnimPlayHelper() {
 }
 
 void AnimPlayHelper::OnFirstFrame() {
-  Prepare(FeedBackWon);
-  Prepare(FeedBackLose);
+  engine::PrepareIfSet(FeedBackWon);
+  engine::PrepareIfSet(FeedBackLose);
   if (!AnimationNamePlayOnStart.empty()) PlayAnimation(AnimationNamePlayOnStart);
 }
 
@@ -60,9 +52,9 @@ void AnimPlayHelper::BallShoot() {
 
 void AnimPlayHelper::OnMMEvent(MMGameEvent e) {
   if (e.EventName == GameEventNames::SectionCompleted) {
-    Play(FeedBackWon);
+    engine::PlayIfSet(FeedBackWon);
   } else if (e.EventName == GameEventNames::GameOver) {
-    Play(FeedBackLose);
+    engine::PlayIfSet(FeedBackLose);
   }
 }
 
@@ -177,8 +169,8 @@ AdjustTargets::AdjustTargets() {
 }
 
 void AdjustTargets::OnFirstFrame() {
-  Prepare(CatchFeedBack);
-  Prepare(CatchFeedBackFun);
+  engine::PrepareIfSet(CatchFeedBack);
+  engine::PrepareIfSet(CatchFeedBackFun);
   rgbLocal = GetComponent<engine::PhysicsBody>();
   ragdollScript = GetComponent<RagdollScript>();
   hasWeapon = false;
@@ -232,7 +224,7 @@ void AdjustTargets::StartWalkingBack() {
   engine::TweenSequence s = engine::TweenSequence::Create();
   s.SetTarget(&Owner());
   if (NumberOfWeights > 2) {
-    Play(CatchFeedBack);
+    engine::PlayIfSet(CatchFeedBack);
     if (engine::AnimationController* a = CharAnim.Get()) a->SetTrigger("WalkBack");
     const float n = static_cast<float>(NumberOfWeights);
     s.Append(engine::ValueTween::MoveZ(Owner(), Owner().Position().z + n * 10.0f, n * 0.5f));
@@ -245,7 +237,7 @@ void AdjustTargets::StartWalkingBack() {
       if (RagdollScript* ragdoll = me->ragdollScript.Get()) ragdoll->MakeRagDoll();
     });
   } else {
-    Play(CatchFeedBackFun);
+    engine::PlayIfSet(CatchFeedBackFun);
     if (engine::SceneObject* bar = Weapon.Get()) {
       const float y = bar->LocalPosition().y;
       s.Append(engine::ValueTween::LocalMoveY(*bar, y + 0.5f, 1.0f));

@@ -28,14 +28,6 @@ namespace names = GameEventNames;
 using engine::SceneObject;
 using engine::Vec3;
 
-void Play(const engine::Ref<engine::FeedbackPlayer>& f) {
-  if (engine::FeedbackPlayer* p = f.Get()) p->Play();
-}
-
-void Prepare(const engine::Ref<engine::FeedbackPlayer>& f) {
-  if (engine::FeedbackPlayer* p = f.Get()) p->Prepare();
-}
-
 SceneObject* FromSectionPool(const engine::TemplatePtr& t) {
   MMObjectPooler* pool = MMObjectPooler::Instance.Get();
   return pool != nullptr && t ? pool->GetPooledByName(t->name) : nullptr;
@@ -84,7 +76,7 @@ void Bullet::OnActivate() {
 }
 
 void Bullet::Init(const Vec3& vel, bool hitsTarget, int dmgAmount) {
-  Play(mFeedBack_Start);
+  engine::PlayIfSet(mFeedBack_Start);
   _hasHit = false;
   _hitsTarget = hitsTarget;
   _DamangAmt += dmgAmount;
@@ -112,10 +104,10 @@ engine::TimedRoutine Bullet::DestroyMe(float delay) {
 void Bullet::OnContactEnter(const engine::Contact& contact) {
   if (_hasHit) return;
   if (_hitsTarget) {
-    Play(mFeedBack_HitTarget);
+    engine::PlayIfSet(mFeedBack_HitTarget);
     if (engine::Random::Range(1, 3) == 2) Praise(0.0f, 0.5f);
   } else {
-    Play(mFeedBack_Hit);
+    engine::PlayIfSet(mFeedBack_Hit);
   }
   SceneObject* hit = contact.gameObject.Get();
   engine::PhysicsBody* body = _rb.Get();
@@ -250,9 +242,9 @@ GunBase::GunBase() {
 }
 
 void GunBase::OnCreate() {
-  Prepare(mFeedback_Init);
-  Prepare(mFeedback_Touch);
-  Prepare(mFeedback_NoBullets);
+  engine::PrepareIfSet(mFeedback_Init);
+  engine::PrepareIfSet(mFeedback_Touch);
+  engine::PrepareIfSet(mFeedback_NoBullets);
 }
 
 void GunBase::ShowCount() {
@@ -339,7 +331,7 @@ engine::TimedRoutine GunBase::AddBullets(int num) {
 }
 
 void GunBase::Reset() {
-  Play(mFeedback_Init);
+  engine::PlayIfSet(mFeedback_Init);
   _NumOfBullets = engine::SettingsStore::GetInt(kBulletsKey, numOfBulletsStart);
   numOfBulletsStart = _NumOfBullets;
   ShowCount();
@@ -398,7 +390,7 @@ void GunAutoShoot::OnUpdate() {
   nextTimeToFire = 1.0f / FireRate;
   if (fireTime < 1.0f / FireRate) return;
   fireTime = 0.0f;
-  Play(mFeedback_Touch);
+  engine::PlayIfSet(mFeedback_Touch);
   if (_NumOfBullets <= 0) {
     engine::Log::Warning("No More Bullets");
   } else {
@@ -450,14 +442,14 @@ void GunSprint::OnUpdate() {
     return;
   }
   _touchBegan = true;
-  Play(mFeedback_Touch);
+  engine::PlayIfSet(mFeedback_Touch);
   if (_NumOfBullets > 0) {
     ConsumeBullet();
     return;
   }
   engine::Log::Warning("No More Bullets");
   Praise(0.82f, 0.82f);
-  Play(mFeedback_NoBullets);
+  engine::PlayIfSet(mFeedback_NoBullets);
   engine::World::Get().CallDelayed(this, 1.5f,
                                    [] { MMGameEvent::Trigger(names::GameOver, "Player"); });
   canRotate = false;
@@ -509,16 +501,16 @@ DestoryCtrl::DestoryCtrl() {
 void DestoryCtrl::OnFirstFrame() {
   if (engine::WorldTextLabel* t = TmpBonusAmt.Get()) t->SetText(engine::ToText(BonusPoints) + "x");
   if (engine::WorldTextLabel* t = TmpLivesTxt.Get()) t->SetText(engine::ToText(Lives));
-  Prepare(FeedBack_Hit);
-  Prepare(FeedBack_Explode);
+  engine::PrepareIfSet(FeedBack_Hit);
+  engine::PrepareIfSet(FeedBack_Explode);
 }
 
 void DestoryCtrl::DecreasLives() {
   if (isDestroyed) return;
-  Play(FeedBack_Hit);
+  engine::PlayIfSet(FeedBack_Hit);
   Lives -= 1.0f;
   if (Lives <= 0.0f) {
-    Play(FeedBack_Explode);
+    engine::PlayIfSet(FeedBack_Explode);
     isDestroyed = true;
     Lives = 0.0f;
     MMGameEvent::Trigger(MMEventBonusName, engine::ToText(BonusPoints));
