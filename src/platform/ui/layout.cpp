@@ -1,5 +1,8 @@
 #include "platform/ui/layout.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/scene_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -7,6 +10,23 @@
 #include "platform/world.h"
 
 namespace engine {
+
+Rect Letterbox(int width, int height) {
+  const float w = float(std::max(width, 1));
+  const float h = float(std::max(height, 1));
+  const float scale = std::min(w / kReferenceWidth, h / kReferenceHeight);
+  const float vw = std::floor(kReferenceWidth * scale);
+  const float vh = std::floor(kReferenceHeight * scale);
+  return Rect{std::floor((w - vw) * 0.5f), std::floor((h - vh) * 0.5f), vw, vh};
+}
+
+Vec2 WindowToReference(const Vec2& point, const Vec2& window, const Vec2& drawable) {
+  const Rect v = Letterbox(int(drawable.x), int(drawable.y));
+  const float px = point.x * drawable.x / std::max(window.x, 1.0f);
+  const float py = drawable.y - point.y * drawable.y / std::max(window.y, 1.0f);
+  return Vec2(Clamp((px - v.x) * kReferenceWidth / v.width, 0.0f, kReferenceWidth),
+              Clamp((py - v.y) * kReferenceHeight / v.height, 0.0f, kReferenceHeight));
+}
 
 RectLayout& RectLayout::Stretch(float inset) {
   anchorMin = Vec2(0.0f);

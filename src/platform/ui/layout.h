@@ -20,6 +20,15 @@ struct Rect {
   Vec2 Center() const { return Vec2(x + width * 0.5f, y + height * 0.5f); }
 };
 
+// The reference screen shown in a window: the largest 9:16 rectangle centred in a drawable of
+// `width` x `height` pixels (bars on the sides or above and below).
+Rect Letterbox(int width, int height);
+
+// A point of a window (pixels from the top-left, in window units) on the reference screen
+// (pixels from the bottom-left), for a window whose drawable has `drawable` pixels (more than
+// the window's units on high-density displays); points in the bars clamp to the edge.
+Vec2 WindowToReference(const Vec2& point, const Vec2& window, const Vec2& drawable);
+
 // Where an interface object sits inside its parent's rectangle: anchors as fractions of the
 // parent (equal anchors pin a point, apart they stretch), the size added to the anchored span,
 // the pivot as a fraction of the own rectangle, the position of the pivot from the anchors.

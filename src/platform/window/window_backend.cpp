@@ -16,6 +16,7 @@
 #include "platform/input/input_script.h"
 #include "platform/log.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/layout.h"
 #include "platform/window/ui_renderer.h"
 #include "platform/window/world_renderer.h"
 #include "platform/world.h"
@@ -23,21 +24,14 @@
 namespace engine {
 namespace {
 
-constexpr int kReferenceWidth = 1080;
-constexpr int kReferenceHeight = 1920;
-
+// The letterboxed reference screen in the drawable, in whole pixels.
 struct Viewport {
   int x = 0, y = 0, width = 1, height = 1;
 };
 
-// The largest 9:16 rectangle centred in the drawable area.
-Viewport Letterbox(int width, int height) {
-  Viewport v;
-  v.height = std::min(height, width * kReferenceHeight / kReferenceWidth);
-  v.width = v.height * kReferenceWidth / kReferenceHeight;
-  v.x = (width - v.width) / 2;
-  v.y = (height - v.height) / 2;
-  return v;
+Viewport ViewportIn(int width, int height) {
+  const Rect r = Letterbox(width, height);
+  return Viewport{int(r.x), int(r.y), int(r.width), int(r.height)};
 }
 
 // CPU time of this thread: the submission's own work, without the time spent waiting for the
@@ -74,7 +68,7 @@ class WindowBackend final : public DrawBackend {
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
       height = std::min(height, usable.h * 9 / 10);
     }
-    const int width = height * kReferenceWidth / kReferenceHeight;
+    const int width = height * 9 / 16;
     window_ =
         SDL_CreateWindow("Korvani", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -94,7 +88,7 @@ class WindowBackend final : public DrawBackend {
       *error = "cannot build the shaders";
       return false;
     }
-    Camera::SetScreenSize(kReferenceWidth, kReferenceHeight);
+    Camera::SetScreenSize(int(kReferenceWidth), int(kReferenceHeight));
     return true;
   }
 
@@ -139,7 +133,7 @@ class WindowBackend final : public DrawBackend {
     const double begin = ThreadSeconds();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    viewport_ = Letterbox(std::max(w, 1), std::max(h, 1));
+    viewport_ = ViewportIn(w, h);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, w, h);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -197,12 +191,8 @@ class WindowBackend final : public DrawBackend {
     int ww = 1, wh = 1, dw = 1, dh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
-    const Viewport v = Letterbox(std::max(dw, 1), std::max(dh, 1));
-    const float px = windowX * float(dw) / float(std::max(ww, 1));
-    const float py = float(dh) - windowY * float(dh) / float(std::max(wh, 1));
-    const float x = (px - float(v.x)) * kReferenceWidth / float(v.width);
-    const float y = (py - float(v.y)) * kReferenceHeight / float(v.height);
-    return Vec2(Clamp(x, 0.0f, kReferenceWidth), Clamp(y, 0.0f, kReferenceHeight));
+    return WindowToReference(Vec2(windowX, windowY), Vec2(float(ww), float(wh)),
+                             Vec2(float(dw), float(dh)));
   }
 
   static void Record(const std::string& what) { InputRecorder::Note(what); }

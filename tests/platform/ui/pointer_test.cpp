@@ -42,6 +42,34 @@ TEST(RectLayoutTest, AnchorsPivotSizeAndScaleNest) {
   EXPECT_FLOAT_EQ(s.width, 300.0f);
 }
 
+TEST(WindowMappingTest, WindowPointsLandOnTheReferenceScreenWhateverTheWindow) {
+  struct Case {
+    const char* name;
+    Vec2 window, drawable, point, expected;
+  };
+  const Case cases[] = {
+      {"exact 9:16, top-left corner", {540, 960}, {540, 960}, {0, 0}, {0, 1920}},
+      {"exact 9:16, centre", {540, 960}, {540, 960}, {270, 480}, {540, 960}},
+      // A wide window: bars left and right of a 540-wide picture starting at 230.
+      {"wide, picture's left edge", {1000, 960}, {1000, 960}, {230, 960}, {0, 0}},
+      {"wide, in the left bar", {1000, 960}, {1000, 960}, {10, 480}, {0, 960}},
+      // A tall window: bars above and below a 960-high picture starting 120 from the top.
+      {"tall, picture's top", {540, 1200}, {540, 1200}, {540, 120}, {1080, 1920}},
+      // High density: twice the pixels of the window's units, same place on the screen.
+      {"high density, centre", {540, 960}, {1080, 1920}, {270, 480}, {540, 960}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vec2 p = engine::WindowToReference(c.point, c.window, c.drawable);
+    EXPECT_NEAR(p.x, c.expected.x, 1.0f);
+    EXPECT_NEAR(p.y, c.expected.y, 1.0f);
+  }
+  const engine::Rect wide = engine::Letterbox(1000, 960);
+  EXPECT_FLOAT_EQ(wide.x, 230.0f);
+  EXPECT_FLOAT_EQ(wide.width, 540.0f);
+  EXPECT_FLOAT_EQ(wide.height, 960.0f);
+}
+
 // Two canvases: a back screen with a wide button, a front screen whose button overlaps it.
 struct TwoScreensUi {
   TwoScreensUi() {
