@@ -44,6 +44,9 @@ void BM_ThrowLevelWinScript(benchmark::State& state) {
   frameSeconds.reserve(static_cast<std::size_t>(kFrames) * 8);
   long long allocations = 0;
   int frames = 0;
+  int allocatingFrames = 0;
+  double worstFirstLevelFrame = 0.0;  // until the win, the win's frame included
+  double winFrame = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     StartFreshGame(data);
@@ -55,14 +58,23 @@ void BM_ThrowLevelWinScript(benchmark::State& state) {
         break;
       }
       state.ResumeTiming();
-      const long long allocatedBefore = bench::Allocations();
+      bool won = false;
       for (int i = 0; i < kFrames; ++i) {
+        const long long allocatedBefore = bench::Allocations();
         const auto start = std::chrono::steady_clock::now();
         world.Frame(kDt);
-        frameSeconds.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        frameSeconds.push_back(seconds);
+        const long long allocated = bench::Allocations() - allocatedBefore;
+        allocations += allocated;
+        allocatingFrames += allocated > 0 ? 1 : 0;
+        if (!won) {
+          worstFirstLevelFrame = std::max(worstFirstLevelFrame, seconds);
+          won = engine::SettingsStore::GetInt("MaxPassedLevel") == 1;
+          if (won) winFrame = std::max(winFrame, seconds);
+        }
       }
-      allocations += bench::Allocations() - allocatedBefore;
       frames += kFrames;
       state.PauseTiming();
     }
@@ -88,6 +100,11 @@ void BM_ThrowLevelWinScript(benchmark::State& state) {
   state.counters["max_frame_ms"] = frameSeconds.back() * 1000.0;
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocations) / static_cast<double>(std::max(frames, 1));
+  // Frames that allocate at all: those of play events (throws, hits, falls, builds).
+  state.counters["allocating_frames_pct"] =
+      100.0 * allocatingFrames / static_cast<double>(std::max(frames, 1));
+  state.counters["first_level_max_frame_ms"] = worstFirstLevelFrame * 1000.0;
+  state.counters["win_frame_ms"] = winFrame * 1000.0;
 }
 BENCHMARK(BM_ThrowLevelWinScript)->Unit(benchmark::kMillisecond)->Iterations(5);
 

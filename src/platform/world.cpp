@@ -529,14 +529,8 @@ void World::RunHooks(FramePhase phase) {
   if (--runningHooks_ == 0) std::erase_if(hooks_, [](const auto& h) { return h->removed; });
 }
 
-void World::Guarded(const char* what, const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& ex) {
-    Log::Error(std::string(what) + " failed: " + ex.what());
-  } catch (...) {
-    Log::Error(std::string(what) + " failed");
-  }
+void World::ReportFailure(const char* what, const char* error) {
+  Log::Error(std::string(what) + " failed" + (error != nullptr ? std::string(": ") + error : ""));
 }
 
 // ---------------------------------------------------------------------------------------------

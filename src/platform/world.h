@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -151,7 +152,18 @@ class World {
   void CancelDelayed(int id);
 
   // Runs a callback with the loop's protection: an exception is logged, never propagated.
-  static void Guarded(const char* what, const std::function<void()>& f);
+  // A template, so that a lambda runs without being wrapped (and allocated) in a function.
+  template <class F>
+  static void Guarded(const char* what, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& ex) {
+      ReportFailure(what, ex.what());
+    } catch (...) {
+      ReportFailure(what, nullptr);
+    }
+  }
+  static void ReportFailure(const char* what, const char* error);
 
   // Internal, used by SceneObject and Component.
   void OnComponentBecameLive(Component& c);

@@ -7,6 +7,7 @@
 
 #include "platform/log.h"
 #include "platform/scene_object.h"
+#include "platform/world_state.h"
 
 namespace engine {
 namespace {
@@ -21,12 +22,15 @@ Screen& TheScreen() {
   return s;
 }
 
-std::vector<Camera*>& Live() {
-  static std::vector<Camera*> cameras;
-  return cameras;
-}
+// The live cameras of one world, in activation order.
+struct Cameras {
+  std::vector<Camera*> live;
+  int order = 0;
+};
 
-int g_order = 0;
+std::vector<Camera*>& Live() {
+  return CurrentState<Cameras>().live;
+}
 
 float TanHalf(float fovDegrees) {
   return std::tan(glm::radians(Clamp(fovDegrees, 1e-3f, 179.0f)) * 0.5f);
@@ -61,7 +65,7 @@ Camera::~Camera() {
 }
 
 void Camera::OnActivate() {
-  order_ = ++g_order;
+  order_ = ++CurrentState<Cameras>().order;
   if (std::find(Live().begin(), Live().end(), this) == Live().end()) Live().push_back(this);
 }
 
@@ -69,19 +73,23 @@ void Camera::OnDeactivate() {
   std::erase(Live(), this);
 }
 
+bool Camera::DrawsBefore(const Camera* a, const Camera* b) {
+  return a->Depth != b->Depth ? a->Depth < b->Depth : a->order_ < b->order_;
+}
+
 std::vector<Camera*> Camera::AllCameras() {
   std::vector<Camera*> out = Live();
-  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
-    return a->Depth != b->Depth ? a->Depth < b->Depth : a->order_ < b->order_;
-  });
+  std::stable_sort(out.begin(), out.end(), DrawsBefore);
   return out;
 }
 
+// The first tagged camera in drawing order, found without sorting (once a frame or more).
 Camera* Camera::Main() {
-  for (Camera* c : AllCameras()) {
-    if (c->Owner().CompareTag("MainCamera")) return c;
+  Camera* main = nullptr;
+  for (Camera* c : Live()) {
+    if (c->Owner().CompareTag("MainCamera") && (main == nullptr || DrawsBefore(c, main))) main = c;
   }
-  return nullptr;
+  return main;
 }
 
 void Camera::SetScreenSize(int width, int height) {

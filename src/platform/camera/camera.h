@@ -71,6 +71,8 @@ class Camera : public Component {
  private:
   // Camera-space direction (x right, y up, z forward) through a screen point, at z = 1.
   Vec3 ScreenDirection(const Vec2& screen) const;
+  // Drawing order: depth, then activation order.
+  static bool DrawsBefore(const Camera* a, const Camera* b);
   int order_ = 0;
 };
 

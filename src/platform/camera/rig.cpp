@@ -109,7 +109,11 @@ std::vector<CameraShot*> CameraRig::ActiveShots() {
 
 CameraShot* CameraRig::LiveShot() {
   CameraShot* best = nullptr;
-  for (CameraShot* shot : ActiveShots()) {
+  RigState* s = PerWorld<RigState>::Find();
+  if (s == nullptr) return nullptr;
+  for (const auto& r : s->shots) {
+    CameraShot* shot = r.Get();
+    if (shot == nullptr || !shot->IsLive()) continue;
     if (best == nullptr || shot->Priority > best->Priority ||
         (shot->Priority == best->Priority && shot->ActivationStamp() > best->ActivationStamp())) {
       best = shot;

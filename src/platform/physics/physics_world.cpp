@@ -691,7 +691,7 @@ void PhysicsWorld::DispatchEvents() {
       std::swap(a, b);
       point.normal = -point.normal;
     }
-    points_.push_back(PointRecord{a->serial_, b->serial_, a, b, point});
+    points_.push_back(PointRecord{a->serial_, b->serial_, points_.size(), a, b, point});
   };
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -709,13 +709,16 @@ void PhysicsWorld::DispatchEvents() {
   for (const TriggerTouch& t : triggerTouches_)
     add(Resolve(t.a, t.childA), Resolve(t.b, t.childB), ContactPoint{});
   triggerTouches_.clear();
-  std::stable_sort(points_.begin(), points_.end(), [](const PointRecord& x, const PointRecord& y) {
-    return x.sa != y.sa ? x.sa < y.sa : x.sb < y.sb;
+  std::sort(points_.begin(), points_.end(), [](const PointRecord& x, const PointRecord& y) {
+    return x.sa != y.sa ? x.sa < y.sa : x.sb != y.sb ? x.sb < y.sb : x.order < y.order;
   });
 
-  std::vector<PairRecord> current;
-  std::vector<Event> exits;
-  std::vector<Event> enters;
+  std::vector<PairRecord>& current = currentPairs_;
+  std::vector<Event>& exits = exits_;
+  std::vector<Event>& enters = enters_;
+  current.clear();
+  exits.clear();
+  enters.clear();
   std::size_t prev = 0;
   auto less = [](std::uint64_t a1, std::uint64_t b1, std::uint64_t a2, std::uint64_t b2) {
     return a1 != a2 ? a1 < a2 : b1 < b2;
@@ -783,7 +786,8 @@ void PhysicsWorld::Deliver(const Event& e) {
           p.normal = -p.normal;
       }
     }
-    std::vector<Ref<Component>> targets;
+    std::vector<Ref<Component>>& targets = targets_;
+    targets.clear();
     for (const auto& c : self.Owner().Components())
       targets.emplace_back(c.get());
     if (PhysicsBody* body = self.body_.Get(); body != nullptr && &body->Owner() != &self.Owner()) {

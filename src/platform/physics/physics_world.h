@@ -81,6 +81,7 @@ class PhysicsWorld {
   };
   struct PointRecord {
     std::uint64_t sa = 0, sb = 0;
+    std::size_t order = 0;  // found order, for a stable sort without a buffer
     Collider* a = nullptr;
     Collider* b = nullptr;
     ContactPoint point;  // normal towards a
@@ -125,6 +126,11 @@ class PhysicsWorld {
 
   std::vector<PairRecord> pairs_;  // sorted by (sa, sb)
   std::vector<PointRecord> points_;
+  // Kept from step to step, so that a steady step allocates nothing.
+  std::vector<PairRecord> currentPairs_;
+  std::vector<Event> exits_;
+  std::vector<Event> enters_;
+  std::vector<Ref<Component>> targets_;
   // Colliders (object and compound child, or -1) touching a trigger in this step.
   struct TriggerTouch {
     const btCollisionObject* a;
