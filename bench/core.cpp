@@ -58,36 +58,50 @@ struct Ticker : engine::ScriptComponent {
   void OnUpdate() override { ++ticks; }
 };
 
+// Frames as long as the fixed step: each frame makes exactly one fixed step, so every
+// component gets three calls a frame (physics step, update, late update).
+constexpr float kStep = 0.02f;
+constexpr int kComponents = 10000;
+
 void BM_FrameOf10000Components(benchmark::State& state) {
   engine::Log::SetEnabled(false);
   engine::World world;
+  world.SetFixedDeltaTime(kStep);
   std::vector<Ticker*> tickers;
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < kComponents; ++i) {
     tickers.push_back(world.CreateObject("o")->AddComponent<Ticker>());
   }
-  world.Frame(1.0f / 60.0f);
+  world.Frame(kStep);
+  const int ticksBefore = tickers[0]->ticks;
   for (auto _ : state)
-    world.Frame(1.0f / 60.0f);
-  state.counters["ns_per_component"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 10000.0,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  benchmark::DoNotOptimize(tickers[0]->ticks);
+    world.Frame(kStep);
+  if (tickers[0]->ticks - ticksBefore != static_cast<int>(state.iterations()))
+    state.SkipWithError("a frame did not update every component once");
+  state.counters["per_component"] = benchmark::Counter(
+      kComponents, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   engine::Log::SetEnabled(true);
 }
 BENCHMARK(BM_FrameOf10000Components)->Unit(benchmark::kMicrosecond);
 
-// Baseline for the loop overhead: the same virtual calls without the frame around them.
+// Baseline for the loop overhead: the calls the frame above makes (physics step, update,
+// late update on every component), without the frame around them.
 void BM_BareVirtualCalls10000(benchmark::State& state) {
   engine::World world;
   std::vector<engine::Component*> tickers;
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < kComponents; ++i) {
     tickers.push_back(world.CreateObject("o")->AddComponent<Ticker>());
   }
   for (auto _ : state) {
     for (engine::Component* c : tickers)
+      c->OnPhysicsStep();
+    for (engine::Component* c : tickers)
       c->OnUpdate();
+    for (engine::Component* c : tickers)
+      c->OnLateUpdate();
+    benchmark::ClobberMemory();
   }
-  benchmark::DoNotOptimize(tickers[0]);
+  state.counters["per_component"] = benchmark::Counter(
+      kComponents, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BareVirtualCalls10000)->Unit(benchmark::kMicrosecond);
 

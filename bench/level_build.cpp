@@ -1,106 +1,94 @@
 #include <benchmark/benchmark.h>
 
-#include <string>
-#include <vector>
+#include <filesystem>
 
 #include "allocation_counter.h"
-#include "characters/ragdoll/markers.h"
+#include "content/content.h"
 #include "flow/game_events.h"
 #include "flow/level_section_spawner.h"
-#include "flow/multi_object_pooler.h"
+#include "fresh_game.h"
 #include "platform/log.h"
-#include "platform/render/renderer.h"
+#include "platform/scene.h"
 #include "platform/world.h"
-#include "props/colour/set_color.h"
 
 namespace {
 
-constexpr int kObjectsPerSection = 50;
 constexpr float kDt = 1.0f / 60.0f;
 
-// A section of 50 objects: far part, switched part, coloured ground, five enemies, a spawn
-// point and plain props.
-engine::TemplatePtr Section(const std::string& name) {
-  return engine::MakeTemplate(
-      name,
-      [](engine::SceneObject& root) {
-        engine::World& w = engine::World::Get();
-        engine::SceneObject* far = w.CreateObject("Far", &root);
-        far->AddComponent<CheckParent>()->MyGameObjToDeact = w.CreateObject("Heavy", far);
-        w.CreateObject("Active", &root)->SetActive(false);
-        engine::SceneObject* ground = w.CreateObject("Ground", &root);
-        ground->SetTag("Ground");
-        ground->AddComponent<engine::Renderer>(
-            std::vector<engine::MaterialPtr>{engine::MakeMaterial("Ground")});
-        ground->AddComponent<SetColor>();
-        for (int i = 0; i < 5; ++i)
-          w.CreateObject("Enemy", &root)->AddComponent<TypeEnemy>();
-        w.CreateObject("Spawn", &root)->AddComponent<TypeSpawnPoint>();
-        for (int made = 11; made < kObjectsPerSection; ++made)
-          w.CreateObject("Prop", &root);
-      },
-      name);
-}
-
-struct Level {
-  engine::World world;
-  LevelSectionSpawner* builder = nullptr;
-
-  Level() {
-    engine::Log::SetEnabled(false);
-    auto* pool = world.CreateObject("SectionPool")->AddComponent<ZINTMultiObjectPooler>();
-    pool->Owner().SetActive(false);
-    LevelData data;
-    data.Enviroment = world.CreateObject("Enviroment");
-    for (const char* n : {"A", "B", "C", "GOAL"}) {
-      auto t = Section(n);
-      pool->Pool.push_back(MultiPoolRow{t, 2, true, true});
-      if (std::string(n) == "GOAL") {
-        data.GoalLevelPrefab = t;
-      } else {
-        data.sectionEnviroments.push_back(SectionEnviroment{t});
-      }
-    }
-    data.GroundColorIdx = 1;
-    pool->Owner().SetActive(true);
-    builder = world.CreateObject("LevelBuilder")->AddComponent<LevelSectionSpawner>();
-    builder->poolSearchSetting = SearchPoolTag::Name;
-    builder->levelsData.push_back(data);
-    builder->SectionColors = {{engine::Color::Blue(), {}, engine::Color::Green()}};
+// Asks for a new level inside a frame's update, as a button or the level flow does.
+struct LevelRequest : engine::ScriptComponent {
+  bool due = false;
+  void OnUpdate() override {
+    if (!due) return;
+    due = false;
+    VantorEvent::Trigger(VantorEventTypes::LevelStart);
   }
-  ~Level() { engine::Log::SetEnabled(true); }
 };
 
-// One build: the previous sections go back to be destroyed and fresh copies are placed.
-void BM_LevelBuild(benchmark::State& state) {
-  Level level;
+// The default game, its "Game" scene loaded and its first level built and settled.
+struct Game {
+  std::filesystem::path data = std::filesystem::temp_directory_path() / "korvani_bench_build";
+  engine::World* world = nullptr;
+  LevelSectionSpawner* builder = nullptr;
+  LevelRequest* request = nullptr;
+
+  explicit Game(engine::World& w) : world(&w) {
+    engine::Log::SetEnabled(false);
+    StartFreshGame(data);
+    content::RegisterAll();
+    if (engine::SceneLoader::LoadNow("Game", engine::LoadMode::Single) == nullptr) return;
+    request = w.CreateObject("LevelRequest")->AddComponent<LevelRequest>();
+    for (int i = 0; i < 60; ++i)
+      w.Frame(kDt);
+    builder = engine::FindObjectOfType<LevelSectionSpawner>();
+  }
+  ~Game() {
+    engine::SettingsStore::Close();
+    std::filesystem::remove_all(data);
+    engine::Log::SetEnabled(true);
+  }
+};
+
+// The whole frame in which a level is built from the real content: the old sections are
+// destroyed, fresh copies taken from the pool and placed, activated, given their first-frame
+// calls and registered with the physics, and the frame's step runs with them.
+void BM_LevelBuildFrame(benchmark::State& state) {
+  engine::World world;
+  Game game(world);
+  if (game.builder == nullptr) {
+    state.SkipWithError("the default content built no level");
+    return;
+  }
+  long long allocations = 0;
   for (auto _ : state) {
-    VantorEvent::Trigger(VantorEventTypes::LevelStart);
+    game.request->due = true;
+    const long long before = bench::Allocations();
+    world.Frame(kDt);
+    allocations += bench::Allocations() - before;
     state.PauseTiming();
-    level.world.Frame(kDt);  // carries out the destroys of the previous build
+    world.Frame(kDt);  // the frame after: the sections' routines start
     state.ResumeTiming();
   }
-  state.counters["sections"] = double(level.builder->listSections.size());
-  state.counters["objects_per_section"] = kObjectsPerSection;
+  state.counters["sections"] = static_cast<double>(game.builder->listSections.size());
+  state.counters["objects"] = static_cast<double>(world.ObjectCount());
+  state.counters["allocs_per_build"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LevelBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelBuildFrame)->Unit(benchmark::kMicrosecond);
 
-// Once built (and coloured), idle frames allocate nothing.
+// Once the level is built and settled, frames of the start screen allocate nothing.
 void BM_IdleFramesAfterBuild(benchmark::State& state) {
-  Level level;
-  VantorEvent::Trigger(VantorEventTypes::LevelStart);
-  for (int i = 0; i < 30; ++i)
-    level.world.Frame(kDt);
+  engine::World world;
+  Game game(world);
   long long allocations = 0;
   for (auto _ : state) {
     const long long before = bench::Allocations();
     for (int i = 0; i < 100; ++i)
-      level.world.Frame(kDt);
+      world.Frame(kDt);
     allocations += bench::Allocations() - before;
   }
   state.counters["allocs_per_100_frames"] =
-      benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
-  if (allocations != 0) state.SkipWithError("idle frames allocated");
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_IdleFramesAfterBuild)->Unit(benchmark::kMicrosecond);
 

@@ -43,9 +43,9 @@ void BM_TweenUpdate(benchmark::State& state) {
   }
   const long long allocations = bench::Allocations() - before;
   state.counters["tweens"] = static_cast<double>(engine::ValueTween::ActiveCount());
-  state.counters["ns_per_tween"] = benchmark::Counter(
-      static_cast<double>(kTweens) * 1e-9,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  // Time per tween and frame (printed with its unit).
+  state.counters["per_tween"] = benchmark::Counter(
+      kTweens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_frame"] =
       frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
 }
