@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/physics/physics.h"
 #include "platform/pool_lifecycle.h"
+#include "platform/projectile_limit.h"
 #include "platform/scene.h"
 #include "platform/world.h"
 #include "props/contact/contact_props.h"
@@ -116,6 +117,9 @@ engine::TemplatePtr CarriedBombTemplate() {
         bomb->layerCheckParts = kBlastMask;
         bomb->ResetTime = 3.0f;
         root.AddComponent<engine::PoolLifecycle>();
+        auto* limit = root.AddComponent<engine::ProjectileLimit>();
+        limit->KillHeight = -20.0f;
+        limit->LifeTime = 8.0f;
         auto* flight = root.AddComponent<MoveRocket>();
         flight->m_RgbToMove = body;
         flight->SetEnabled(false);
@@ -146,6 +150,7 @@ engine::TemplatePtr CrateTemplate() {
       [](SceneObject& root) {
         root.AddComponent<engine::PhysicsBody>()->SetMass(2.0f);
         ChainBomb(root, 5.0f, kCrateColour);
+        root.AddComponent<engine::ProjectileLimit>()->KillHeight = -20.0f;
       },
       "Bomb");
 }

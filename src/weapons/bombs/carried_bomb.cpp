@@ -6,6 +6,7 @@
 #include "hud/gui_manager.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
+#include "platform/projectile_limit.h"
 #include "platform/random.h"
 #include "platform/render/render_settings.h"
 #include "platform/time_scale.h"
@@ -167,6 +168,8 @@ void CollectBombs::DropBomb(SceneObject* obj) {
     const Vec3 at = BombHolderCenter ? BombHolderCenter->Position() : bomb->Position();
     body->AddForceAtPosition(-100.0f * Owner().Up(), at, engine::ForceMode::Impulse);
   }
+  // A drop that never meets anything goes back to its pool.
+  if (auto* limit = bomb->GetComponent<engine::ProjectileLimit>()) limit->Launch();
   if (auto* mover = bomb->GetComponent<MoveRocket>()) {
     mover->SetEnabled(true);
     mover->SetReticle(&reticle->Owner(), CrossHair ? CrossHair->Position() : bomb->Position());

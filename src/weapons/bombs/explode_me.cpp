@@ -5,6 +5,7 @@
 #include "flow/game_events.h"
 #include "hud/praise/praise.h"
 #include "platform/log.h"
+#include "platform/projectile_limit.h"
 #include "platform/random.h"
 #include "platform/world.h"
 #include "props/contact/contact_props.h"
@@ -118,6 +119,8 @@ void ExplodeMe::Explode(bool _avoidPlayer) {
   if (bombHasExploded) return;
   bombHasExploded = true;
   praiseLooked_ = false;
+  // A projectile that went off has landed: its own switch-off follows.
+  if (auto* limit = GetComponent<engine::ProjectileLimit>()) limit->Land();
   const bool firstExplosion = !posesRecorded_;
   posesRecorded_ = true;
 

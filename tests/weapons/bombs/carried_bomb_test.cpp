@@ -10,6 +10,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/pool_lifecycle.h"
+#include "platform/projectile_limit.h"
 #include "platform/world.h"
 #include "support/game_event_log.h"
 #include "support/test_world.h"
@@ -33,6 +34,7 @@ engine::TemplatePtr BombTemplate() {
         o.AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
         o.AddComponent<ExplodeMe>();
         o.AddComponent<engine::PoolLifecycle>();
+        o.AddComponent<engine::ProjectileLimit>()->LifeTime = 2.0f;
         auto* mover = o.AddComponent<MoveRocket>();
         mover->m_RgbToMove = body;
         mover->SetEnabled(false);
@@ -161,6 +163,18 @@ TEST_F(Carrier, TapDropsTheBombTowardsTheReticleAndLeavingThenIsSafe) {
   EXPECT_GT(glm::dot(glm::normalize(body->Velocity()), towards), 0.99f);
   thrower->OnTriggerExit(AreaCollider());
   EXPECT_EQ(log->CountName("GameOver"), 0);
+}
+
+TEST_F(Carrier, DropThatMeetsNothingGoesBackToThePoolAfterItsLifeTime) {
+  AddBomb();
+  SceneObject* bomb = carrier->CurrentBomb();
+  thrower->OnTriggerEnter(AreaCollider());
+  Tap();
+  tw.StepSeconds(1.9f);
+  EXPECT_TRUE(bomb->ActiveSelf());
+  tw.StepSeconds(0.2f);
+  EXPECT_FALSE(bomb->ActiveSelf());
+  EXPECT_EQ(pooler->GetPooledObjectByName("CarryBomb"), bomb);
 }
 
 TEST_F(Carrier, DropAreaWithoutReticleKeepsTheBomb) {

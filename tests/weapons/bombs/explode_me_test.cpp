@@ -9,6 +9,7 @@
 #include "characters/ragdoll/ragdoll.h"
 #include "flow/object_pooler.h"
 #include "platform/animation/animation.h"
+#include "platform/projectile_limit.h"
 #include "platform/world.h"
 #include "props/contact/contact_props.h"
 #include "props/reactions/event_reactions.h"
@@ -161,9 +162,13 @@ TEST_F(Blast, ExplodesOncePerArmingAndReArmsWithItsPartsBack) {
 
 TEST_F(Blast, DefaultBombIsDestroyedWhenSwitchedOffAfterItsBlast) {
   ExplodeMe* bomb = Bomb(Vec3(0.0f));
+  auto* limit = bomb->Owner().AddComponent<engine::ProjectileLimit>();
+  limit->LifeTime = 1.0f;
   const engine::Ref<SceneObject> ref(&bomb->Owner());
   tw.Step();
+  limit->Launch();
   bomb->Explode(false);
+  EXPECT_FALSE(limit->InFlight());  // gone off: its life time no longer runs
   tw.StepSeconds(9.9f);
   EXPECT_TRUE(ref->ActiveSelf());
   tw.StepSeconds(0.2f);
