@@ -10,9 +10,11 @@
 #include "flow/level_section_spawner.h"
 #include "hud/gui_manager.h"
 #include "platform/camera/camera.h"
+#include "platform/input/input.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/layout.h"
 #include "support/test_world.h"
 
 namespace {
@@ -27,11 +29,10 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return false;
 }
 
-TEST(LevelFlowEndToEnd, PlaysTheFirstLevelAndBuildsTheNext) {
-  std::vector<std::string> lines;
-  TestWorld tw(0.05f);
+// The default game loaded as the executable loads it, its flow lines collected, the interface
+// scene in after a second.
+void LoadDefaultGame(TestWorld& tw, std::vector<std::string>& lines) {
   MyGameManager::CurLevelNum = 0;
-  // Level 0 is the throw mechanic's; its falls are raised here as the weapons would.
   content::RegisterAll();
   tw->CreateObject("FlowLogger")->AddComponent<FlowLogger>([&lines](std::string_view line) {
     lines.emplace_back(line);
@@ -39,6 +40,13 @@ TEST(LevelFlowEndToEnd, PlaysTheFirstLevelAndBuildsTheNext) {
   ASSERT_NE(engine::SceneLoader::LoadNow("Game", engine::LoadMode::Additive), nullptr);
   tw.StepSeconds(1.0f);
   ASSERT_TRUE(engine::SceneLoader::IsLoaded("UI"));
+}
+
+TEST(LevelFlowEndToEnd, PlaysTheFirstLevelAndBuildsTheNext) {
+  std::vector<std::string> lines;
+  TestWorld tw(0.05f);
+  // Level 0 is the throw mechanic's; its falls are raised here as the weapons would.
+  ASSERT_NO_FATAL_FAILURE(LoadDefaultGame(tw, lines));
   auto* builder = LevelSectionSpawner::TryInstance();
   auto* gui = GUIManager::TryInstance();
   ASSERT_NE(builder, nullptr);
@@ -83,6 +91,55 @@ TEST(LevelFlowEndToEnd, PlaysTheFirstLevelAndBuildsTheNext) {
   const std::size_t starts = std::count(lines.begin(), lines.end(), "SectionStart");
   ASSERT_TRUE(engine::Button::PressByName("PlayButton"));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "SectionStart"), long(starts) + 1);
+}
+
+}  // namespace
+
+namespace {
+
+int CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  return static_cast<int>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); }));
+}
+
+// A tap through the window's hit testing.
+void TapAt(TestWorld& tw, const engine::Vec2& at) {
+  engine::Input::PointerDown(at);
+  tw.Step();
+  engine::Input::PointerUp(at);
+  tw.Step();
+}
+
+// After a win the won screen is hidden by its alpha alone while the next attempt plays: a tap
+// where its "Next level" button was, while it fades out or once it is hidden, starts nothing.
+TEST(LevelFlowEndToEnd, TheHiddenWonScreenTakesNoTapDuringPlay) {
+  std::vector<std::string> lines;
+  TestWorld tw(1.0f / 60.0f);
+  engine::Input::Reset();
+  ASSERT_NO_FATAL_FAILURE(LoadDefaultGame(tw, lines));
+  ASSERT_TRUE(engine::Button::PressByName("StartButton"));
+  tw.StepSeconds(0.6f);
+  auto* builder = LevelSectionSpawner::TryInstance();
+  for (int i = 0; i < builder->CurrentLevelData.PointsToSolve; ++i)
+    MMGameEvent::Trigger("RAGDOLLDOWN", "Enemy");
+  tw.StepSeconds(2.2f);
+  engine::Button* next = engine::Button::FindByName("NextLevelButton");
+  ASSERT_NE(next, nullptr);
+  const engine::Vec2 at = engine::RectLayout::Of(next->Owner()).Center();
+
+  const int built = CountPrefix(lines, "level ");
+  TapAt(tw, at);
+  ASSERT_EQ(CountPrefix(lines, "level "), built + 1) << "the shown button takes the tap";
+  tw.StepSeconds(1.5f);
+  ASSERT_TRUE(engine::Button::PressByName("PlayButton"));
+  tw.StepSeconds(0.1f);
+  TapAt(tw, at);
+  EXPECT_EQ(CountPrefix(lines, "level "), built + 1) << "while the won screen fades out";
+  tw.StepSeconds(1.0f);
+  TapAt(tw, at);
+  EXPECT_EQ(CountPrefix(lines, "level "), built + 1) << "while it is hidden";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SectionStart"), 2);
+  engine::Input::Reset();
 }
 
 }  // namespace
