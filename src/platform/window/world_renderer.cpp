@@ -228,6 +228,18 @@ void WorldRenderer::Collect(const Vec3& eye) {
       BatchFor(g, sub, c.a < 1.0f).instances.push_back(Instance{model, c});
     }
   }
+  // Meshes made during play (cut pieces, for one) leave with their last user.
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    GpuMesh& m = it->second;
+    if (!m.source.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+    it = meshes_.erase(it);
+  }
   // Transparent instances far to near, so that nearer ones blend over farther ones.
   for (Batch& b : batches_) {
     if (!b.transparent) continue;
