@@ -1,6 +1,7 @@
 #include "platform/net/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -35,9 +36,59 @@ bool HasWebScheme(std::string_view url) {
   return startsWith("http://") || startsWith("https://");
 }
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and the many libraries it needs are loaded when the first client is made, so a run
+// that sends nothing (no score server set up) never loads them.
+struct CurlApi {
+  CURLcode (*global_init)(long);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  void (*easy_cleanup)(CURL*);
+  const char* (*easy_strerror)(CURLcode);
+  CURLM* (*multi_init)();
+  CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_perform)(CURLM*, int*);
+  CURLMsg* (*multi_info_read)(CURLM*, int*);
+  CURLMcode (*multi_cleanup)(CURLM*);
+};
+
+template <class F>
+bool Bind(void* library, const char* name, F& out) {
+  out = reinterpret_cast<F>(dlsym(library, name));
+  return out != nullptr;
+}
+
+// Null when libcurl cannot be loaded (reported once).
+const CurlApi* Curl() {
+  static const CurlApi* api = []() -> const CurlApi* {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    static CurlApi c;
+    const bool ok = library != nullptr && Bind(library, "curl_global_init", c.global_init) &&
+                    Bind(library, "curl_easy_init", c.easy_init) &&
+                    Bind(library, "curl_easy_setopt", c.easy_setopt) &&
+                    Bind(library, "curl_easy_getinfo", c.easy_getinfo) &&
+                    Bind(library, "curl_easy_cleanup", c.easy_cleanup) &&
+                    Bind(library, "curl_easy_strerror", c.easy_strerror) &&
+                    Bind(library, "curl_multi_init", c.multi_init) &&
+                    Bind(library, "curl_multi_add_handle", c.multi_add_handle) &&
+                    Bind(library, "curl_multi_remove_handle", c.multi_remove_handle) &&
+                    Bind(library, "curl_multi_perform", c.multi_perform) &&
+                    Bind(library, "curl_multi_info_read", c.multi_info_read) &&
+                    Bind(library, "curl_multi_cleanup", c.multi_cleanup);
+    if (!ok) {
+      Log::Error("http: libcurl.so.4 cannot be loaded; requests will fail");
+      return nullptr;
+    }
+    c.global_init(CURL_GLOBAL_DEFAULT);
+    return &c;
+  }();
+  return api;
+}
+
+// Only called once a client holds a transfer set, that is once libcurl is loaded.
+const CurlApi& C() {
+  return *Curl();
 }
 
 HttpTransport* g_transport = nullptr;
@@ -72,8 +123,7 @@ void HttpRequest::Fail(std::string error) {
 }
 
 HttpClient::HttpClient(HttpLimits limits) : limits_(limits) {
-  InitCurlOnce();
-  multi_ = curl_multi_init();
+  if (const CurlApi* curl = Curl()) multi_ = curl->multi_init();
   if (multi_ == nullptr) Log::Error("http: could not create the transfer set; requests will fail");
 }
 
@@ -84,7 +134,7 @@ HttpClient::~HttpClient() {
     if (auto request = t.request.lock()) request->Fail("cancelled");
     Remove(t.easy);
   }
-  if (multi_ != nullptr) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_ != nullptr) C().multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 HttpClient& HttpClient::Shared() {
@@ -98,7 +148,7 @@ std::shared_ptr<HttpRequest> HttpClient::Send(HttpMethod method, std::string url
     request->Fail("unsupported address (only http and https)");
     return request;
   }
-  CURL* easy = multi_ != nullptr ? curl_easy_init() : nullptr;
+  CURL* easy = multi_ != nullptr ? C().easy_init() : nullptr;
   if (easy == nullptr) {
     request->Fail("could not start the request");
     return request;
@@ -108,29 +158,29 @@ std::shared_ptr<HttpRequest> HttpClient::Send(HttpMethod method, std::string url
   transfer->request = request;
   transfer->maxBytes = limits_.maxReplyBytes;
 
-  curl_easy_setopt(easy, CURLOPT_URL, request->Url().c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(limits_.connectTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxReplyBytes));
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CountHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+  C().easy_setopt(easy, CURLOPT_URL, request->Url().c_str());
+  C().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  C().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  C().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  C().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                  static_cast<long>(limits_.connectTimeout.count()));
+  C().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalTimeout.count()));
+  C().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxReplyBytes));
+  C().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
+  C().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  C().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CountHeader);
+  C().easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+  C().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
   if (method == HttpMethod::Post) {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L);
+    C().easy_setopt(easy, CURLOPT_POST, 1L);
+    C().easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+    C().easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L);
   } else {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    C().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   }
 
-  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
-    curl_easy_cleanup(easy);
+  if (C().multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+    C().easy_cleanup(easy);
     request->Fail("could not start the request");
     return request;
   }
@@ -170,9 +220,9 @@ void HttpClient::Poll() {
   if (transfers_.empty()) return;
 
   int running = 0;
-  curl_multi_perform(static_cast<CURLM*>(multi_), &running);
+  C().multi_perform(static_cast<CURLM*>(multi_), &running);
   int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(multi_), &left)) {
+  while (CURLMsg* message = C().multi_info_read(static_cast<CURLM*>(multi_), &left)) {
     if (message->msg != CURLMSG_DONE) continue;
     auto it = transfers_.find(message->easy_handle);
     if (it == transfers_.end()) continue;
@@ -186,7 +236,7 @@ void HttpClient::Finish(Transfer& transfer, int curlCode) {
   if (!request) return;
   if (curlCode == CURLE_OK) {
     long status = 0;
-    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    C().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     request->Complete(status, std::move(transfer.body));
   } else if (transfer.tooLarge || curlCode == CURLE_FILESIZE_EXCEEDED ||
              curlCode == CURLE_OUT_OF_MEMORY) {
@@ -195,13 +245,13 @@ void HttpClient::Finish(Transfer& transfer, int curlCode) {
   } else if (transfer.errorBuffer[0] != '\0') {
     request->Fail(transfer.errorBuffer);
   } else {
-    request->Fail(curl_easy_strerror(static_cast<CURLcode>(curlCode)));
+    request->Fail(C().easy_strerror(static_cast<CURLcode>(curlCode)));
   }
 }
 
 void HttpClient::Remove(void* easy) {
-  curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy));
-  curl_easy_cleanup(static_cast<CURL*>(easy));
+  C().multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy));
+  C().easy_cleanup(static_cast<CURL*>(easy));
   transfers_.erase(easy);
 }
 
