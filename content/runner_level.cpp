@@ -118,10 +118,12 @@ void RunnerCamera(SceneObject& section, SceneObject& runner, float roadLength) {
   shot->Follow = &runner;
   shot->HasFollowBody = true;
   shot->Body.CameraFollowOffset = offset;
+  // A thin volume along the centre line (a trigger out of the rays' way) holds the camera's x.
   SceneObject* lane = Child(section, "CameraLane", Vec3(0.0f, 5.0f, roadLength / 2.0f));
+  lane->SetLayer(2);
   auto* bounds = lane->AddComponent<engine::BoxCollider>();
   bounds->SetSize(Vec3(0.01f, 20.0f, roadLength + 40.0f));
-  bounds->SetEnabled(false);
+  bounds->SetTrigger(true);
   cam->AddComponent<engine::CameraConfiner>()->BoundingVolume = bounds;
 }
 

@@ -10,6 +10,7 @@
 #include "flow/game_manager.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/raft_manager.h"
+#include "platform/time_scale.h"
 #include "platform/tween/tween.h"
 #include "props/fish_helper.h"
 #include "support/event_tape.h"
@@ -268,10 +269,15 @@ TEST_F(CollectTest, FishOfTheRaftsLevelAreCollectedOthersShowTheHintOnce) {
   EXPECT_EQ(c->myPizzaBoxStack.back()->Name(), "BigBox");
   EXPECT_EQ(c->currentPoints, 1);
 
+  tw_->CreateObject("TimeScale")->AddComponent<TimeScaleManager>();
   Collider* high = fish("Fish2", 2);
   c->OnTriggerEnter(*high);
   c->OnTriggerEnter(*high);
+  EXPECT_FLOAT_EQ(tw_->TimeScale(), 0.2f);  // slow motion for 3 s of real time
   tw_.StepSeconds(0.5f);
+  EXPECT_FLOAT_EQ(tw_->TimeScale(), 0.2f);
+  tw_.StepSeconds(3.0f);
+  EXPECT_FLOAT_EQ(tw_->TimeScale(), 1.0f);
   EXPECT_EQ(c->StackCount(), 2);
   EXPECT_TRUE(c->mUpgradeInfoTxt->ActiveSelf());
   EXPECT_TRUE(c->upgradeMsgShown);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -204,15 +205,15 @@ TEST(WindowTest, WinDemoLooksAsDesignedAndPlaysAsHeadless) {
   fs::remove_all(dir);
 }
 
-// The bomb level's place in the default level table, found by its name.
-int BombLevelIndex() {
+// A level's place in the default level table, found by its name (-1 when it is not there).
+int LevelIndex(std::string_view name) {
   TestWorld tw;
   content::RegisterAll();
   if (engine::SceneLoader::LoadNow("Game", engine::LoadMode::Single) == nullptr) return -1;
   const LevelSectionSpawner* builder = LevelSectionSpawner::TryInstance();
   for (std::size_t i = 0; builder != nullptr && i < builder->levelsData.size(); ++i) {
     const engine::SceneObject* root = builder->levelsData[i].rootLevel.Get();
-    if (root != nullptr && root->Name() == content::kBombLevelName) return static_cast<int>(i);
+    if (root != nullptr && root->Name() == name) return static_cast<int>(i);
   }
   return -1;
 }
@@ -222,7 +223,7 @@ TEST(WindowTest, BombLevelInPlayShowsTheCarrierOverItsTarget) {
   if (display.Name().empty()) {
     GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
   }
-  const int level = BombLevelIndex();
+  const int level = LevelIndex(content::kBombLevelName);
   ASSERT_GT(level, 0);
   const fs::path dir = fs::temp_directory_path() / ("korvani-bomb-" + std::to_string(getpid()));
   fs::remove_all(dir);
@@ -259,6 +260,38 @@ TEST(WindowTest, BombLevelInPlayShowsTheCarrierOverItsTarget) {
                          return p[0] > p[1] + 20 && p[1] > p[2] + 20 && p[0] > 100;
                        }),
             0.9);
+  fs::remove_all(dir);
+}
+
+TEST(WindowTest, RunnerLevelInPlayShowsTheStackOnTheRoadBeforeTheSpikes) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const int level = LevelIndex("RunnerLevel");
+  ASSERT_GE(level, 1);
+  const fs::path dir =
+      fs::temp_directory_path() / ("korvani-runner-window-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string out = RunCommand(
+      "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+      std::string(KORVANI_GAME) + " --window --level " + std::to_string(level) + " --input " +
+      Source() + "/content/demo/runner_win.txt --frames 300 --seed 1 --data-dir " +
+      (dir / "w").string() + " --screenshot " + (dir / "play.png").string() +
+      " --screenshot-at 4.5 2>/dev/null");
+  ASSERT_NE(out.find("screenshot " + (dir / "play.png").string()), std::string::npos) << out;
+
+  // The camera follows the runner: the road's ground fills the lower part, the runner's stack
+  // of seven items stands on the left, a spike row lies ahead on the right.
+  const Picture play = Load(dir / "play.png");
+  ASSERT_GT(play.width, 100);
+  EXPECT_GT(play.Share(500, 0, 1080, 600, Near(0.455f, 0.71f, 0.357f)), 0.9);
+  EXPECT_GT(
+      play.Share(220, 720, 300, 880,
+                 [](const unsigned char* p) { return p[0] > 150 && p[1] > 130 && p[2] < 80; }),
+      0.6);
+  EXPECT_GT(play.Share(600, 1060, 900, 1150, Near(0.6f, 0.106f, 0.106f)), 0.8);
   fs::remove_all(dir);
 }
 

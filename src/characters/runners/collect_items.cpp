@@ -12,6 +12,7 @@
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/time_scale.h"
 #include "platform/tween/delayed_callback.h"
 #include "platform/tween/tween.h"
 #include "platform/world.h"
@@ -102,7 +103,7 @@ void CollectItems::OnTriggerEnter(engine::Collider& other) {
   }
   if (MyGameManager::CurLevelNum == 0 && !upgradeMsgShown) {
     upgradeMsgShown = true;
-    // The slow motion asks the time-scale manager, which the game does not have yet.
+    engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::For, 0.2f, 3.0f);
     if (SceneObject* hint = mUpgradeInfoTxt.Get()) hint->SetActive(true);
   }
   engine::Log::Info(engine::Format("Fish {0} can't be collected", fish.Name()));
