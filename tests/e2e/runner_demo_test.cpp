@@ -19,24 +19,17 @@
 #include "platform/physics/physics.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
+#include "support/demo_run.h"
 #include "support/test_world.h"
 
 namespace {
 
 using Korvani::Tools::MyGameManager;
 
-std::string DemoPath(const char* name) {
-  const char* source = std::getenv("KORVANI_SOURCE_DIR");
-  return std::string(source != nullptr ? source : ".") + "/content/demo/" + name;
-}
-
-template <class T>
-T* Find(const engine::Scene& scene) {
-  for (engine::SceneObject* root : scene.Roots()) {
-    if (T* t = root->GetComponentInChildren<T>(true)) return t;
-  }
-  return nullptr;
-}
+// The level table's look-up by name, as the demo runs do it.
+struct LevelTable : DemoRun {
+  using DemoRun::LevelIndex;
+};
 
 // The game as the executable plays it, from the level of the given name in the table: the
 // "Game" scene loaded alone, a demo script feeding the input, frames of 1/60 s.
@@ -55,12 +48,7 @@ class RunnerDemo : public ::testing::Test {
     ASSERT_TRUE(engine::InstallInputScript(DemoPath(script))) << DemoPath(script);
     scene = engine::SceneLoader::LoadNow("Game", engine::LoadMode::Single);
     ASSERT_NE(scene, nullptr);
-    auto* builder = LevelSectionSpawner::TryInstance();
-    ASSERT_NE(builder, nullptr);
-    for (std::size_t i = 0; i < builder->levelsData.size(); ++i) {
-      const engine::SceneObject* root = builder->levelsData[i].rootLevel.Get();
-      if (root != nullptr && root->Name() == level) index = static_cast<int>(i);
-    }
+    index = LevelTable::LevelIndex(level);
     ASSERT_GE(index, 1) << level;
     MyGameManager::CurLevelNum = index;
     (*tw)->CreateObject("FlowLogger")->AddComponent<FlowLogger>([this](std::string_view line) {

@@ -212,6 +212,25 @@ TEST_F(TweenTest, BlendableTweensAddUp) {
   EXPECT_LT(engine::Angle(object->Rotation(), engine::Euler(0, 90, 0)), 0.01f);
 }
 
+// Two blendable punches and a turn made meanwhile by another writer (about the same axis):
+// the punches swing and leave the turn in place; a plain punch puts back the rotation it
+// started from instead.
+TEST_F(TweenTest, BlendablePunchRotationsKeepOtherWritersTurns) {
+  ValueTween::BlendablePunchRotation(*object, Vec3(0, 90, 0), 0.25f, 6, 0.1f);
+  ValueTween::BlendablePunchRotation(*object, Vec3(0, 90, 0), 0.5f, 6, 0.1f);
+  world.Step();
+  EXPECT_GT(engine::Angle(object->LocalRotation(), engine::Identity()), 1.0f);
+  object->SetLocalRotation(object->LocalRotation() * engine::Euler(0, 40, 0));
+  world.Step(10);
+  EXPECT_LT(engine::Angle(object->LocalRotation(), engine::Euler(0, 40, 0)), 0.01f);
+
+  ValueTween::PunchRotation(*object, Vec3(0, 90, 0), 0.25f, 6, 0.1f);
+  world.Step();
+  object->SetLocalRotation(object->LocalRotation() * engine::Euler(0, 40, 0));
+  world.Step(5);
+  EXPECT_LT(engine::Angle(object->LocalRotation(), engine::Euler(0, 40, 0)), 0.01f);
+}
+
 TEST_F(TweenTest, ColoursAndAlphasOfInterface) {
   auto* image = object->AddComponent<engine::Image>();
   auto* label = object->AddComponent<engine::WorldTextLabel>();
