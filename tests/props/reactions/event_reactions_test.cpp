@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/input/kit_characters.h"
 #include "platform/physics/physics.h"
 #include "platform/world.h"
 #include "support/game_event_log.h"
@@ -382,12 +383,18 @@ TEST_F(ReactionTest, NearBySpheresNoticeTheFirstListedCharacterOnly) {
 
   engine::Collider& enemy = Other("Enemy", "Enemy");
   engine::Collider& runner = Other("Runner", "Player");
+  runner.Owner().SetActive(false);
+  auto* character = runner.Owner().AddComponent<PhysicsBodyCharacter>();
+  auto* mover = runner.Owner().AddComponent<AutoMovePlayer>();
   for (CheckNearBy* c : {look, static_cast<CheckNearBy*>(relay)}) {
     c->OnTriggerEnter(enemy);
     c->OnTriggerEnter(runner);
     c->OnTriggerEnter(runner);
     EXPECT_TRUE(c->Detected());
   }
+  // The met character turns to look at the one that noticed it first.
+  EXPECT_EQ(character->LookAtTrans.Get(), &look->Owner());
+  EXPECT_EQ(mover->LookAtTrans.Get(), &look->Owner());
   relay->OnTriggerExit(runner);
   relay->OnTriggerExit(runner);
   EXPECT_EQ(in, 1);
