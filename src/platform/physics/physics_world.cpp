@@ -142,7 +142,12 @@ PhysicsWorld* PhysicsWorld::Get() {
 }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Small pools: a section's few contacts fit, more come from the heap, and start-up does not
+  // clear megabytes of pool memory it never uses.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
