@@ -56,6 +56,8 @@ class Component : public Object {
  protected:
   // Runs before OnCreate; used by platform bases (singletons) that must register first.
   virtual void PreCreate() {}
+  // Runs each time the component becomes live, before its subscriptions and OnActivate.
+  virtual void PreActivate() {}
   // Subscribes this component to the bus of T whenever it is live (before its OnActivate)
   // and unsubscribes it when it stops being live (after its OnDeactivate). Call from the
   // constructor; the component must implement IEventListener<T>.

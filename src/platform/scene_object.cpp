@@ -69,6 +69,13 @@ bool SceneObject::IsChildOf(const SceneObject* ancestor) const {
   return false;
 }
 
+bool SceneObject::InsidePooledCopy() const {
+  for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
+    if (o->pooledCopy_) return true;
+  }
+  return false;
+}
+
 SceneObject* SceneObject::Find(std::string_view path) const {
   const SceneObject* current = this;
   while (!path.empty()) {

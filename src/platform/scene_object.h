@@ -46,6 +46,9 @@ class SceneObject : public Object {
   void SetSiblingIndex(int index);
   SceneObject* Root();
   bool IsChildOf(const SceneObject* ancestor) const;
+  // Made inactive by an instantiation (the pools' copies), or lying below such a copy.
+  bool IsPooledCopy() const { return pooledCopy_; }
+  bool InsidePooledCopy() const;
   // A child by name, or by a path of names separated by '/'.
   SceneObject* Find(std::string_view path) const;
   Scene* GetScene() const { return scene_; }
@@ -142,6 +145,7 @@ class SceneObject : public Object {
   bool activeInHierarchy_ = false;
   bool constructing_ = false;
   bool destroyPending_ = false;
+  bool pooledCopy_ = false;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   Scene* scene_ = nullptr;

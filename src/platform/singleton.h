@@ -8,13 +8,17 @@ namespace engine {
 // One live instance per type: the newest one created wins and the older one's object is
 // destroyed; the survivor's root outlives scene loads. Instance() finds or creates;
 // TryInstance() never creates.
+//
+// An instance inside a pooled copy (a section template's character, say) is the instance while
+// it is the most recently activated one: the pool holds several copies of its section, so older
+// copies are neither destroyed nor made persistent, and an inactive copy is never handed out.
 template <class T>
 class GlobalSingleton : public ScriptComponent {
  public:
   static T* TryInstance() {
-    if (T* t = current_.Get(); t != nullptr && !t->Owner().IsDestroyPending()) return t;
+    if (T* t = current_.Get(); t != nullptr && Usable(*t)) return t;
     for (T* t : FindObjectsOfType<T>()) {
-      if (!t->Owner().IsDestroyPending()) return t;
+      if (Usable(*t)) return t;
     }
     return nullptr;
   }
@@ -31,6 +35,7 @@ class GlobalSingleton : public ScriptComponent {
 
  protected:
   void PreCreate() override {
+    if (Owner().InsidePooledCopy()) return;
     T* self = static_cast<T*>(this);
     if (T* older = current_.Get(); older != nullptr && older != self) {
       World::Get().Destroy(&older->Owner());
@@ -39,7 +44,16 @@ class GlobalSingleton : public ScriptComponent {
     World::Get().MarkPersistent(&Owner());
   }
 
+  void PreActivate() override {
+    if (Owner().InsidePooledCopy()) current_ = Ref<T>(static_cast<T*>(this));
+  }
+
  private:
+  static bool Usable(const T& t) {
+    const SceneObject& o = t.Owner();
+    return !o.IsDestroyPending() && (o.ActiveInHierarchy() || !o.InsidePooledCopy());
+  }
+
   static inline Ref<T> current_;
 };
 

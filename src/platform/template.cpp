@@ -63,6 +63,7 @@ SceneObject* World::Instantiate(const ObjectTemplate& t, const InstantiateOption
   root->tag_ = t.tag;
   root->SetLayer(t.layer);
   root->activeSelf_ = t.active && !options.inactive;
+  root->pooledCopy_ = options.inactive;
   if (options.parent != nullptr && Object::IsAlive(options.parent->InstanceId())) {
     root->parent_ = options.parent;
     root->scene_ = options.parent->scene_;

@@ -344,6 +344,7 @@ void World::OnComponentBecameLive(Component& c) {
     c.firstFramePending_ = true;
     firstFrame_.emplace_back(&c);
   }
+  Protect(c, "PreActivate", [&c] { c.PreActivate(); });
   for (auto& s : c.subscriptions_)
     s.subscribe();
   Protect(c, "OnActivate", [&c] { c.OnActivate(); });

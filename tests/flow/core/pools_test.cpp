@@ -2,7 +2,9 @@
 
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
+#include "platform/scene.h"
 #include "platform/settings_store.h"
+#include "platform/singleton.h"
 #include "platform/world.h"
 #include "support/test_world.h"
 
@@ -246,4 +248,56 @@ TEST(SectionPool, RefillsAfterASceneLoadWhenTheHolderIsGone) {
   w->LoadSceneNow("PoolRefill", LoadMode::Additive);
   ASSERT_NE(pool->WaitingPool(), nullptr);
   EXPECT_EQ(pool->GetPooledByName("A")->Parent(), pool->WaitingPool());
+}
+
+namespace {
+
+// A single instance that section templates carry, as the duel's characters do.
+class SectionResident : public engine::GlobalSingleton<SectionResident> {};
+class RootManager : public engine::GlobalSingleton<RootManager> {};
+
+}  // namespace
+
+TEST(SectionPool, SingleInstancesInsideSectionCopiesFollowTheLatestActivation) {
+  TestWorld w;
+  auto section = MakeTemplate("Duel", [](SceneObject& root) {
+    World::Get().CreateObject("Player", &root)->AddComponent<SectionResident>();
+  });
+  ZINTMultiObjectPooler* pool =
+      MakeSectionPool(w, {{section, 2, true, true}}, PoolDrawOrder::OriginalOrder);
+  SceneObject* first = pool->GetPooledByName("Duel");
+  ASSERT_NE(first, nullptr);
+  first->SetActive(true);
+  SceneObject* second = pool->GetPooledByName("Duel");
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  second->SetActive(true);
+  w.Step();
+  auto* a = first->GetComponentInChildren<SectionResident>();
+  auto* b = second->GetComponentInChildren<SectionResident>();
+  EXPECT_EQ(SectionResident::TryInstance(), b);
+  // The older copy stays whole, in its scene and under its section.
+  EXPECT_FALSE(first->IsDestroyPending());
+  EXPECT_EQ(a->Owner().Parent(), first);
+  EXPECT_FALSE(first->GetScene()->IsPersistent());
+
+  // Returned: an inactive copy is never handed out; taken again, it is the instance again.
+  second->SetActive(false);
+  EXPECT_EQ(SectionResident::TryInstance(), a);
+  first->SetActive(false);
+  EXPECT_EQ(SectionResident::TryInstance(), nullptr);
+  SceneObject* again = pool->GetPooledByName("Duel");
+  ASSERT_NE(again, nullptr);
+  again->SetActive(true);
+  EXPECT_EQ(SectionResident::TryInstance(), again->GetComponentInChildren<SectionResident>());
+  w.Step();
+  EXPECT_EQ(SectionResident::TryInstance(), again->GetComponentInChildren<SectionResident>());
+
+  // A manager at the root keeps the old rule: the newer one wins, the older one goes.
+  auto* older = w->CreateObject("Manager")->AddComponent<RootManager>();
+  auto* newer = w->CreateObject("Manager")->AddComponent<RootManager>();
+  w.Step();
+  EXPECT_EQ(RootManager::TryInstance(), newer);
+  EXPECT_FALSE(Object::IsAlive(older->InstanceId()));
+  EXPECT_TRUE(newer->Owner().GetScene()->IsPersistent());
 }
