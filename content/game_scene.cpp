@@ -2,6 +2,7 @@
 
 #include "content/bomb_level.h"
 #include "content/boss_level.h"
+#include "content/duel_level.h"
 #include "content/gun_level.h"
 #include "content/level_flow.h"
 #include "content/runner_level.h"
@@ -61,6 +62,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   for (const LevelData& row : AddRunnerLevels(world, scene))
     AddLevel(scene, row);
   AddLevel(scene, AddBombLevel(world, scene).row);
+  AddLevel(scene, AddDuelLevel(world, scene).row);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <string>
 #include <utility>
 
+#include "characters/duel/duel_characters.h"
+#include "characters/input/health.h"
 #include "flow/game_manager.h"
 #include "flow/level_section_spawner.h"
 #include "hud/gui_manager.h"
 #include "hud/widgets/hud_widgets.h"
 #include "platform/format.h"
+#include "weapons/balls/tennis_ball.h"
 
 namespace {
 
@@ -89,9 +92,11 @@ void FlowLogger::BossBarsChanged() {
 }
 
 void FlowLogger::OnLateUpdate() {
-  if (sink_) BossBarsChanged();
+  if (!sink_) return;
+  BossBarsChanged();
+  WatchDuel();
   const auto* hud = Korvani::Tools::GUIManager::TryInstance();
-  if (hud == nullptr || !sink_) return;
+  if (hud == nullptr) return;
   const engine::Canvas* hudCanvas = hud->HUDMainCanvas.Get();
   const std::array<const engine::SceneObject*, 5> screens{
       hud->CanvasStartScreen.Get(), hudCanvas != nullptr ? &hudCanvas->Owner() : nullptr,
@@ -102,5 +107,38 @@ void FlowLogger::OnLateUpdate() {
     if (now == shown_[i]) continue;
     shown_[i] = now;
     sink_(engine::Format("screen {0} {1}", kNames[i], now == 1 ? "shown" : "hidden"));
+  }
+}
+
+void FlowLogger::WatchDuel() {
+  const PlayerSwipeMove* player = PlayerSwipeMove::TryInstance();
+  const ShootProjectile* cannon = ShootProjectile::TryInstance();
+  if (player == nullptr || cannon == nullptr) return;
+  const engine::SceneObject* served = cannon->CurrentBall.Get();
+  const Ball* ball = served != nullptr ? served->GetComponent<Ball>() : nullptr;
+  if (ball != nullptr) {
+    const bool fresh = served->InstanceId() != ballId_ || (ballOut_ && !ball->inactive);
+    if (fresh && !ball->inactive) {
+      sink_("serve");
+      playerHit_ = false;
+    }
+    if (ball->playerHit != playerHit_) {
+      const OponnentTennis* opponent = player->OpponentScript.Get();
+      sink_(ball->playerHit ? engine::Format("player hit {0}", player->DamangeAmount)
+                            : engine::Format("opponent hit {0}",
+                                             opponent != nullptr ? opponent->DamangeAmount : 0));
+      playerHit_ = ball->playerHit;
+    }
+    ballId_ = served->InstanceId();
+    ballOut_ = ball->inactive;
+  }
+  const OponnentTennis* opponent = player->OpponentScript.Get();
+  const std::array<const Korvani::Tools::Health*, 2> healths{
+      player->_health.Get(), opponent != nullptr ? opponent->_health.Get() : nullptr};
+  static constexpr std::array<const char*, 2> kSides{"player", "opponent"};
+  for (std::size_t i = 0; i < healths.size(); ++i) {
+    if (healths[i] == nullptr || healths[i]->CurrentHealth == health_[i]) continue;
+    if (health_[i] >= 0) sink_(engine::Format("{0} health {1}", kSides[i], healths[i]->CurrentHealth));
+    health_[i] = healths[i]->CurrentHealth;
   }
 }

@@ -11,7 +11,7 @@
 // Writes one line per level-flow event to a sink: level built (its number, sections and their
 // z), screen shown or hidden, "SectionStart", section changes, every change of a boss health
 // bar, win and loss, and the bombs' collections, drop-area entries, blasts and the falls they
-// cause.
+// cause; in the ball duel, each serve, hit and change of health.
 class ZINTProgressBar;
 
 class FlowLogger : public engine::ScriptComponent, public engine::IEventListener<MMGameEvent> {
@@ -28,6 +28,7 @@ class FlowLogger : public engine::ScriptComponent, public engine::IEventListener
   void LevelBuilt();
   void WatchBossBars();
   void BossBarsChanged();
+  void WatchDuel();
 
   Sink sink_;
   int level_ = 0;
@@ -40,4 +41,10 @@ class FlowLogger : public engine::ScriptComponent, public engine::IEventListener
     float health;
   };
   std::vector<WatchedBar> bars_;
+  // The duel as last seen: the ball in play, whether it was out of play, who hit it last,
+  // the two healths (-1: not seen).
+  int ballId_ = 0;
+  bool ballOut_ = true;
+  bool playerHit_ = false;
+  std::array<int, 2> health_{-1, -1};
 };

@@ -5,6 +5,7 @@
 #include "characters/character.h"
 #include "flow/game_events.h"
 #include "hud/gui_manager.h"
+#include "hud/widgets/fill_bars.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/scene_object.h"
@@ -25,6 +26,7 @@ void Health::OnFirstFrame() {
 void Health::Initialization() {
   ShowModel(true);
   _character = GetComponent<Character>();
+  _healthBar = Owner().GetComponentInChildren<FillBarWidget>(true);
   _renderer = GetComponent<engine::Renderer>();
   _collider = GetComponent<engine::Collider>();
   _animator = GetComponent<engine::AnimationController>();
@@ -152,6 +154,9 @@ engine::TimedRoutine Health::DestroyAfter(float delay) {
 }
 
 void Health::UpdateHealthBar(bool /*show*/) {
+  if (FillBarWidget* bar = _healthBar.Get()) {
+    bar->UpdateBar(static_cast<float>(CurrentHealth), 0.0f, static_cast<float>(MaximumHealth));
+  }
   const Character* c = _character.Get();
   if (c == nullptr || c->CharacterType != Character::CharacterTypes::Player) return;
   if (GUIManager* gui = GUIManager::TryInstance()) {

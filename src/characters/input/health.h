@@ -17,6 +17,8 @@ class Renderer;
 
 namespace Korvani::Tools {
 
+class FillBarWidget;
+
 // A character's hit points. The game's characters damage it with skipKill and decide about
 // their own end by reading CurrentHealth; Kill is the kit's own death (events, effects, the
 // object switched off).
@@ -75,6 +77,8 @@ class Health : public engine::ScriptComponent {
   engine::Vec3 _initialPosition{0.0f};
   engine::Ref<engine::Renderer> _renderer;
   engine::Ref<Character> _character;
+  // The character's own bar, when it carries one below it.
+  engine::Ref<FillBarWidget> _healthBar;
   // The platform has one kind of collider, so one stands for the kit's 2D and 3D pair.
   engine::Ref<engine::Collider> _collider;
   bool _initialized = false;

@@ -26,16 +26,7 @@ void TurnTowards(engine::SceneObject& self, const engine::SceneObject& target, f
                                          glm::degrees(maxRadians)));
 }
 
-// The shoot, jump and dash buttons that both kit characters answer.
-struct ButtonMoves {
-  engine::AnimationController* anim;
-  engine::PhysicsBody* body;
-  const engine::SceneObject& self;
-  float jumpHeight;
-  bool grounded;
-  float dashDistance;
-  const char* dashLog;
-};
+}  // namespace
 
 void ReadButtons(const ButtonMoves& m) {
   InputManager* input = InputManager::Instance();
@@ -59,6 +50,8 @@ void ReadButtons(const ButtonMoves& m) {
     }
   }
 }
+
+namespace {
 
 void SetBool(const engine::Ref<engine::AnimationController>& anim, const char* name, bool v) {
   if (engine::AnimationController* a = anim.Get()) a->SetBool(name, v);

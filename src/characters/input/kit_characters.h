@@ -11,6 +11,20 @@ class Health;
 class InputManager;
 }  // namespace Korvani::Tools
 
+// The shoot, jump and dash buttons of the kit input as the kit-input characters answer them:
+// the trigger "ShootBall", a jump to `jumpHeight`, a dash of `dashDistance` (none while the
+// clock stands still).
+struct ButtonMoves {
+  engine::AnimationController* anim;
+  engine::PhysicsBody* body;
+  const engine::SceneObject& self;
+  float jumpHeight;
+  bool grounded;
+  float dashDistance;
+  const char* dashLog;
+};
+void ReadButtons(const ButtonMoves& m);
+
 // Walks to a target point and fights back when an enemy touches it; reads the kit input's
 // shoot, jump and dash buttons.
 class AutoMovePlayer : public engine::ScriptComponent, public engine::IEventListener<MMGameEvent> {
