@@ -10,6 +10,7 @@
 #include "characters/input/health.h"
 #include "characters/ragdoll/markers.h"
 #include "characters/ragdoll/ragdoll.h"
+#include "content/visuals.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
 #include "hud/widgets/fill_bars.h"
@@ -18,7 +19,7 @@
 #include "platform/layers.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
-#include "platform/render/renderer.h"
+#include "platform/render/material.h"
 #include "platform/scene.h"
 #include "platform/time_scale.h"
 #include "platform/ui/graphics.h"
@@ -41,6 +42,15 @@ constexpr float kCourtLength = 14.0f;
 constexpr float kCourtZ = 200.0f;
 constexpr int kPlayerHealth = 20;
 constexpr int kOpponentHealth = 50;
+constexpr engine::Color kCourtColour{0.25f, 0.5f, 0.85f};
+constexpr engine::Color kBackdropColour{0.85f, 0.85f, 0.8f};
+constexpr engine::Color kPlayerColour{0.2f, 0.45f, 0.95f};
+constexpr engine::Color kOpponentColour{0.9f, 0.2f, 0.15f};
+constexpr engine::Color kSkinColour{1.0f, 0.8f, 0.6f};
+constexpr engine::Color kBallColour{0.85f, 1.0f, 0.2f};
+constexpr engine::Color kFlameColour{1.0f, 0.35f, 0.05f};
+constexpr engine::Color kCannonColour{0.3f, 0.3f, 0.35f};
+constexpr engine::Color kNeedleColour{1.0f, 0.55f, 0.0f};
 constexpr std::array<int, 9> kHitClips = {1, 2, 3, 4, 5, 6, 7, 10, 11};
 
 SceneObject* Child(SceneObject& parent, const char* name, const Vec3& local = Vec3(0.0f)) {
@@ -76,9 +86,12 @@ Korvani::Tools::Health* Hits(SceneObject& character, int health) {
   return h;
 }
 
-RagdollScript* Ragdoll(SceneObject& character, RagDollType type, Anim& anim) {
+// One limb under "Rig", drawn as the body, so that the fall is seen.
+RagdollScript* Ragdoll(SceneObject& character, RagDollType type, Anim& anim,
+                       const engine::Color& colour) {
   SceneObject* rig = Child(character, "Rig");
   SceneObject* limb = Child(*rig, "Body", Vec3(0.0f, 0.9f, 0.0f));
+  AddModel(*limb, engine::Primitive::Capsule, colour, Vec3(0.8f, 0.9f, 0.8f), Vec3(0.0f), "Shape");
   limb->SetLayer(kLimbLayer);
   limb->AddComponent<engine::CapsuleCollider>()->SetHeight(1.8f);
   auto* b = limb->AddComponent<engine::PhysicsBody>();
@@ -124,8 +137,7 @@ void AuthorCourt(SceneObject& section) {
   SceneObject* ground = Child(section, "Ground", Vec3(0.0f, -0.5f, kCourtLength * 0.5f));
   ground->SetTag("Ground");
   ground->AddComponent<engine::BoxCollider>()->SetSize(Vec3(30.0f, 1.0f, 40.0f));
-  ground->AddComponent<engine::Renderer>(
-      std::vector<engine::MaterialPtr>{engine::MakeMaterial("Court")});
+  AddModel(*ground, engine::Primitive::Box, kCourtColour, Vec3(30.0f, 1.0f, 40.0f));
   // Bounds just before the walls behind each side and along both sides: a ball out of play
   // there, and a burning one lands on the walls.
   auto bounds = [&](const char* name, const Vec3& at, const Vec3& size) {
@@ -144,6 +156,9 @@ void AuthorCourt(SceneObject& section) {
         ->AddComponent<engine::BoxCollider>()
         ->SetSize(Vec3(30.0f, 50.0f, 1.0f));
   }
+  // Only the far wall is drawn: the near one stands between the camera and the player.
+  AddModel(*section.Find("WallFront"), engine::Primitive::Box, kBackdropColour,
+           Vec3(30.0f, 50.0f, 1.0f));
 }
 
 // The section: its start (child 0), the part switched on when placed (child 1), the court,
@@ -201,9 +216,10 @@ engine::TemplatePtr DuelBallTemplate() {
         root.AddComponent<engine::SphereCollider>()->SetRadius(0.2f);
         auto* ball = root.AddComponent<Ball>();
         ball->rb = body;
-        ball->ballRendere = root.AddComponent<engine::Renderer>(
-            std::vector<engine::MaterialPtr>{engine::MakeMaterial("Ball")});
+        ball->ballRendere =
+            AddModel(root, engine::Primitive::Sphere, kBallColour, Vec3(0.4f), Vec3(0.0f), "Shape");
         ball->flameMat = engine::MakeMaterial("BallOnFire");
+        ball->flameMat->SetColor(engine::ShaderProperty::PropertyToID("_BaseColor"), kFlameColour);
         ball->flames = Child(root, "Flames");
         ball->flames->SetActive(false);
         SceneObject* ring = Child(root, "Circle", Vec3(0.0f, -0.2f, 0.0f));
@@ -228,18 +244,22 @@ SceneObject* AuthorDuelPlayer(SceneObject& parent, const Vec3& local) {
   AuthorPlayerAnimation(*anim);
   move->CharAnim = anim;
   move->HeadTrans = Child(*p, "Head", Vec3(0.0f, 1.8f, 0.0f));
+  AddModel(*move->HeadTrans, engine::Primitive::Sphere, kSkinColour, Vec3(0.5f), Vec3(0.0f),
+           "Shape");
   move->SpawnPos = Child(*p, "SwingPoint", Vec3(0.0f, 1.2f, 0.6f));
   SceneObject* indicator = Child(*p, "PowerIndicator", Vec3(0.0f, 3.2f, 0.0f));
   move->IndicatorLocation = Child(*indicator, "Pivot");
-  Child(*move->IndicatorLocation, "Needle", Vec3(0.0f, 0.0f, 1.0f));
+  AddModel(*move->IndicatorLocation, engine::Primitive::Box, kNeedleColour,
+           Vec3(0.12f, 0.12f, 1.2f), Vec3(0.0f, 0.0f, 0.6f), "Needle");
   indicator->SetActive(false);
   move->Indicator3dGO = indicator;
   // One slow swing each way: the centre comes 2 s after the swing starts.
   move->rotPowerBarSpeedMin = move->rotPowerBarSpeedMax = 2.0f;
-  move->PowerTxt = Child(*p, "PowerText", Vec3(0.0f, 3.8f, 0.0f))->AddComponent<engine::WorldTextLabel>();
+  move->PowerTxt =
+      Child(*p, "PowerText", Vec3(0.0f, 3.8f, 0.0f))->AddComponent<engine::WorldTextLabel>();
   move->VfxCharging = Child(*p, "Charging");
   move->VfxCharging->SetActive(false);
-  move->RagdollScript = Ragdoll(*p, RagDollType::Player, *anim);
+  move->RagdollScript = Ragdoll(*p, RagDollType::Player, *anim, kPlayerColour);
   return p;
 }
 
@@ -255,11 +275,13 @@ SceneObject* AuthorDuelOpponent(SceneObject& parent, const Vec3& local) {
   anim->AddState({"Idle", 1.0f, true, {}, {}});
   opponent->CharAnim = anim;
   opponent->HeadTrans = Child(*o, "Head", Vec3(0.0f, 1.8f, 0.0f));
+  AddModel(*opponent->HeadTrans, engine::Primitive::Sphere, kSkinColour, Vec3(0.5f), Vec3(0.0f),
+           "Shape");
   opponent->Force = opponent->ForceMin = opponent->ForceMax = 12.0f;
   opponent->UpForceMin = 8.0f;
   opponent->UpForceMax = 10.0f;
   // Its fall is not a kill to count: its own completion wins the duel.
-  opponent->RagdollScript = Ragdoll(*o, RagDollType::Attacker, *anim);
+  opponent->RagdollScript = Ragdoll(*o, RagDollType::Attacker, *anim, kOpponentColour);
   return o;
 }
 
@@ -272,6 +294,8 @@ SceneObject* AuthorDuelCannon(SceneObject& parent, const Vec3& local, SceneObjec
   cannon->SpawnPos = Child(*c, "Muzzle", Vec3(0.0f, 1.5f, 0.0f));
   cannon->CannonPivot = Child(*c, "Barrel");
   cannon->CannonPivot->SetLocalScale(Vec3(0.0f));
+  AddModel(*cannon->CannonPivot, engine::Primitive::Cylinder, kCannonColour, Vec3(0.7f, 0.6f, 0.7f),
+           Vec3(0.0f, 0.6f, 0.0f), "Shape");
   cannon->UpForce = 7.0f;
   return c;
 }
@@ -284,7 +308,9 @@ DuelLevel AddDuelLevel(World& world, engine::Scene& scene) {
     engine::Log::Error("AddDuelLevel: the scene needs both pools");
     return level;
   }
-  engine::TimeScaleManager::Instance();
+  if (FindInScene<engine::TimeScaleManager>(scene) == nullptr) {
+    world.CreateObject("TimeScaleManager")->AddComponent<engine::TimeScaleManager>();
+  }
   const engine::TemplatePtr ball = DuelBallTemplate();
   const engine::TemplatePtr section = DuelSection(ball);
   const engine::TemplatePtr goal = DuelGoal();

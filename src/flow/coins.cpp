@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "characters/character.h"
+#include "characters/duel/duel_characters.h"
 #include "characters/input/health.h"
 #include "flow/game_manager.h"
 #include "hud/gui_manager.h"
@@ -203,6 +204,7 @@ void IncrementalHelper::OnFirstFrame() {
   engine::Log::Info(engine::Format("HEALTH SAVED {0} & POWER SAVED {1}", CurrentPlayerHealth,
                                    CurrentPlayerPower));
   RaisePlayerMaximum(CurrentPlayerHealth);
+  if (PlayerSwipeMove* duel = PlayerSwipeMove::TryInstance()) duel->TakeBoughtHealth();
   UpdateBtnState();
   StartRoutine(ButtonWatch());
 }

@@ -138,7 +138,8 @@ void FlowLogger::WatchDuel() {
   static constexpr std::array<const char*, 2> kSides{"player", "opponent"};
   for (std::size_t i = 0; i < healths.size(); ++i) {
     if (healths[i] == nullptr || healths[i]->CurrentHealth == health_[i]) continue;
-    if (health_[i] >= 0) sink_(engine::Format("{0} health {1}", kSides[i], healths[i]->CurrentHealth));
+    if (health_[i] >= 0)
+      sink_(engine::Format("{0} health {1}", kSides[i], healths[i]->CurrentHealth));
     health_[i] = healths[i]->CurrentHealth;
   }
 }

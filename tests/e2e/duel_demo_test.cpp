@@ -29,7 +29,8 @@ class DuelDemo : public ::testing::Test {
     engine::Input::Reset();
     content::RegisterAll();
     const char* source = std::getenv("KORVANI_SOURCE_DIR");
-    const std::string path = std::string(source != nullptr ? source : ".") + "/content/demo/" + script;
+    const std::string path =
+        std::string(source != nullptr ? source : ".") + "/content/demo/" + script;
     ASSERT_TRUE(engine::InstallInputScript(path)) << path;
     ASSERT_NE(engine::SceneLoader::LoadNow("Game", engine::LoadMode::Single), nullptr);
     const LevelSectionSpawner* builder = LevelSectionSpawner::TryInstance();

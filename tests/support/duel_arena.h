@@ -12,34 +12,9 @@
 #include "flow/object_pooler.h"
 #include "platform/physics/physics.h"
 #include "platform/time_scale.h"
+#include "support/event_tape.h"
 #include "support/test_world.h"
 #include "weapons/balls/tennis_ball.h"
-
-// Every game event as "Name" or "Name=Value", for as long as it lives.
-class GameEventTape : public engine::IEventListener<MMGameEvent> {
- public:
-  GameEventTape() { engine::EventBus<MMGameEvent>::Subscribe(this); }
-  ~GameEventTape() override { engine::EventBus<MMGameEvent>::Unsubscribe(this); }
-  GameEventTape(const GameEventTape&) = delete;
-  GameEventTape& operator=(const GameEventTape&) = delete;
-
-  void OnMMEvent(MMGameEvent e) override {
-    lines.push_back(e.EventValue.empty() ? e.EventName.str()
-                                         : e.EventName.str() + "=" + e.EventValue.str());
-  }
-  int Count(const std::string& line) const {
-    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-  }
-
-  // Raises of `name` whatever value they carried (a raise by name keeps the last value).
-  int CountName(const std::string& name) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-      return l == name || l.rfind(name + "=", 0) == 0;
-    }));
-  }
-
-  std::vector<std::string> lines;
-};
 
 // Lines of the captured log that contain `part`.
 inline int LogLines(TestWorld& tw, std::string_view part) {

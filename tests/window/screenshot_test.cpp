@@ -295,4 +295,46 @@ TEST(WindowTest, RunnerLevelInPlayShowsTheStackOnTheRoadBeforeTheSpikes) {
   fs::remove_all(dir);
 }
 
+TEST(WindowTest, DuelStandsStillOnTheIndicatorAndPlaysAsHeadless) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const int level = LevelIndex("DuelLevel");
+  ASSERT_GT(level, 0);
+  const fs::path dir = fs::temp_directory_path() / ("korvani-duel-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string game = std::string(KORVANI_GAME);
+  const std::string common = " --level " + std::to_string(level) + " --input " + Source() +
+                             "/content/demo/duel_win.txt --frames 690 --seed 1";
+  const std::string window =
+      "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+      game + " --window" + common + " --data-dir " + (dir / "w").string() + " --screenshot " +
+      (dir / "duel.png").string() + " --screenshot-at 4 2>/dev/null";
+  const std::string headless =
+      game + " --headless" + common + " --data-dir " + (dir / "h").string() + " 2>/dev/null";
+  const std::string windowOut = RunCommand(window);
+  const std::string headlessOut = RunCommand(headless);
+  ASSERT_NE(windowOut.find("screenshot " + (dir / "duel.png").string()), std::string::npos)
+      << windowOut;
+  EXPECT_EQ(FlowLines(windowOut), FlowLines(headlessOut));
+  EXPECT_NE(windowOut.find("won level " + std::to_string(level)), std::string::npos);
+
+  // Time stands still on the first ball: the blue court below, the red opponent across it
+  // and the orange needle of the power indicator swinging above the player.
+  const Picture duel = Load(dir / "duel.png");
+  ASSERT_GT(duel.width, 100);
+  EXPECT_GT(duel.Share(0, 0, 1080, 600, Near(0.255f, 0.506f, 0.863f)), 0.6);
+  EXPECT_GT(duel.Share(520, 1070, 555, 1160,
+                       [](const unsigned char* p) { return p[0] > 150 && p[1] < 90 && p[2] < 90; }),
+            0.5);
+  EXPECT_GT(duel.Share(200, 800, 880, 1000,
+                       [](const unsigned char* p) {
+                         return p[0] > 200 && p[1] > 80 && p[1] < 170 && p[2] < 60;
+                       }),
+            0.005);
+  fs::remove_all(dir);
+}
+
 }  // namespace

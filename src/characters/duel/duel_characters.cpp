@@ -194,6 +194,17 @@ void PlayerSwipeMove::OnFirstFrame() {
       {1.0f, {16.0f, 11.5f, 18}},  {2.0f, {15.0f, 10.0f, 14}},  {3.0f, {10.0f, 9.0f, 10}},
       {4.0f, {5.0f, 2.0f, 5}},
   };
+  TakeBoughtHealth();
+}
+
+void PlayerSwipeMove::TakeBoughtHealth() {
+  Health* health = _health.Get();
+  const IncrementalHelper* shop = IncrementalHelper::TryInstance();
+  if (boughtHealthTaken_ || health == nullptr || shop == nullptr) return;
+  boughtHealthTaken_ = true;
+  health->MaximumHealth += shop->CurrentPlayerHealth;
+  health->InitialHealth = health->MaximumHealth;
+  health->ResetHealthToMaxHealth();
 }
 
 void PlayerSwipeMove::SetBall(SceneObject* ball) {
@@ -325,7 +336,7 @@ void PlayerSwipeMove::OnTriggerEnter(engine::Collider& other) {
   if (FirstTouchHappened) TakeDamange(false);
   if (!isDeath && HealthLeft(_health)) {
     showBar = true;
-    engine::TimeScaleRequest::Trigger(engine::TimeScaleMethods::For, 0.0f, 60.0f);
+    engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::For, 0.0f, 60.0f);
     StartRoutine(ReceiveGuard());
   }
   FirstTouchHappened = true;
@@ -368,7 +379,7 @@ engine::TimedRoutine PlayerSwipeMove::HitRoutine(bool maxPower, float reading) {
   ::Ball* ball = ballScript.Get();
   SceneObject* ballObject = Ball.Get();
   if (ball != nullptr && ball->InFlameMode() && !maxPower) {
-    engine::TimeScaleRequest::Trigger(engine::TimeScaleMethods::Set, 1.0f);
+    engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::Set, 1.0f);
   } else {
     if (ball != nullptr) ball->playerHit = true;
     const std::vector<engine::TemplatePtr>& effects = maxPower ? PrefabHitPowerVfx : PrefabHitVfx;
@@ -381,7 +392,7 @@ engine::TimedRoutine PlayerSwipeMove::HitRoutine(bool maxPower, float reading) {
     Play(maxPower ? HitPowerBallFB : HitBallFeedBack);
     if (EncouragingText* praise = EncouragingText::TryInstance()) praise->ShowText(reading);
     if (const SceneObject* opponent = OpponentTrans.Get()) {
-      engine::TimeScaleRequest::Trigger(engine::TimeScaleMethods::Set, 1.0f);
+      engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::Set, 1.0f);
       const Vec3 aim = maxPower ? opponent->Position()
                                 : Vec3(engine::Random::Range(-MoveRange, MoveRange), 0.0f,
                                        opponent->Position().z);

@@ -99,6 +99,9 @@ class PlayerSwipeMove : public engine::GlobalSingleton<PlayerSwipeMove>,
   void HitTheBallAnimator();
   void TakeDamange(bool withAnim);
   void SetNewPower(float reading);
+  // The health bought in the shop, once per copy: the shop's first frame gives it to the player
+  // it finds, and a copy placed later takes it at its own first frame.
+  void TakeBoughtHealth();
 
   void OnCreate() override;
   void OnFirstFrame() override;
@@ -118,6 +121,7 @@ class PlayerSwipeMove : public engine::GlobalSingleton<PlayerSwipeMove>,
   engine::TimedRoutine ReceiveGuard();
   engine::TimedRoutine FindOpponent();
 
+  bool boughtHealthTaken_ = false;
   // The indicator's swing yaw, in degrees from the centre.
   float indicatorYaw_ = 0.0f;
   engine::ValueTween indicatorPunch_;

@@ -53,7 +53,7 @@ TEST_F(DuelTest, TheIndicatorsAngleChoosesTheShotTableRow) {
   Korvani::Tools::MyGameManager::CurLevelNum = 3;
   tw->CreateObject("Shop")->AddComponent<IncrementalHelper>()->CurrentPlayerPower = 9;
   const ShotRow rows[] = {
-      {0.0f, 26 + 3, 11.0f, {25 + 9}, true, false},           // row 0: the exact centre
+      {0.0f, 26 + 3, 11.0f, {25 + 9}, true, false},            // row 0: the exact centre
       {20.0f, 16 + 3, 11.5f, {18 + 9, 19 + 9}, false, false},  // row 1
       {45.0f, 15 + 3, 10.0f, {14 + 9, 15 + 9}, false, false},  // row 2
       {66.0f, 10 + 3, 9.0f, {10, 11}, false, false},           // row 3: no bought power
@@ -185,7 +185,7 @@ TEST_F(DuelTest, DamageAndDeathOnBothSides) {
   tw.StepSeconds(0.7f);  // the receive guard counts game time
   EXPECT_TRUE(arena.player->justHit);
   MMGameEvent::Trigger(GameEventNames::SectionPrepare);  // the retry: both revived
-  engine::TimeScaleRequest::Trigger(engine::TimeScaleMethods::Set, 1.0f);
+  engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::Set, 1.0f);
   EXPECT_EQ(opponentHealth.CurrentHealth, 50);
   tw.StepSeconds(0.7f);
   ball->GetComponent<Ball>()->Flames();
@@ -194,13 +194,13 @@ TEST_F(DuelTest, DamageAndDeathOnBothSides) {
   EXPECT_FALSE(arena.player->showBar);
   arena.player->OnTriggerEnter(*ball->GetComponent<engine::Collider>());
   EXPECT_EQ(playerHealth.CurrentHealth, 0);
-  EXPECT_EQ(events.Count("GameOver=Player"), 1);
-  EXPECT_EQ(events.Count("RAGDOLLDOWN=Player"), 1);
+  EXPECT_EQ(events.Count("GameOver:Player"), 1);
+  EXPECT_EQ(events.Count("RAGDOLLDOWN:Player"), 1);
   EXPECT_TRUE(arena.player->isDeath);
   EXPECT_TRUE(arena.opponent->isDeath);
   EXPECT_TRUE(arena.player->RagdollScript->GotAimed);
   arena.player->OnTriggerEnter(*ball->GetComponent<engine::Collider>());
-  EXPECT_EQ(events.Count("GameOver=Player"), 1);
+  EXPECT_EQ(events.Count("GameOver:Player"), 1);
 
   // A new attempt; the opponent's last health wins the section.
   MMGameEvent::Trigger(GameEventNames::SectionStart);
@@ -212,7 +212,7 @@ TEST_F(DuelTest, DamageAndDeathOnBothSides) {
   arena.player->DamangeAmount = 50;
   arena.opponent->OnTriggerEnter(*ball->GetComponent<engine::Collider>());
   EXPECT_EQ(opponentHealth.CurrentHealth, 0);
-  EXPECT_EQ(events.Count("SectionCompleted=Player"), 1);
+  EXPECT_EQ(events.Count("SectionCompleted:Player"), 1);
   EXPECT_TRUE(arena.opponent->isDeath);
   EXPECT_TRUE(arena.player->isDeath);
   // No serve follows a won duel.
@@ -258,7 +258,7 @@ TEST_F(DuelTest, StrayBallsAndMissingPartsAreIgnoredWithALog) {
   EXPECT_TRUE(tw.log().Contains("OPPONENT: no ball handed over yet"));
   // A dash while time stands still leaves the body's speed alone.
   arena.player->_body->SetKinematic(false);
-  engine::TimeScaleRequest::Trigger(engine::TimeScaleMethods::For, 0.0f, 10.0f);
+  engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::For, 0.0f, 10.0f);
   Korvani::Tools::InputManager::Instance()->DashButtonDown();
   tw.Step();
   EXPECT_TRUE(engine::IsFinite(arena.player->_body->Velocity()));
@@ -275,6 +275,31 @@ TEST_F(DuelTest, TheOpponentReadsItsClipWhenItLooksAtTheBall) {
   anim->Play("DieBack");
   tw.Step();
   EXPECT_EQ(arena.opponent->target, Vec3(0.0f));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DuelShop, BoughtHealthRaisesTheDuelPlayersMaximumOncePerCopy) {
+  TestWorld tw;
+  DuelArena arena(tw);
+  EXPECT_EQ(arena.PlayerHealth().MaximumHealth, 20);  // no shop: the authored health
+  auto* shop = tw->CreateObject("Shop")->AddComponent<IncrementalHelper>();
+  shop->CurrentPlayerHealth = 25;
+  tw.Step();  // the shop's first frame finds the player
+  EXPECT_EQ(arena.PlayerHealth().MaximumHealth, 45);
+  EXPECT_EQ(arena.PlayerHealth().CurrentHealth, 45);
+  arena.player->TakeBoughtHealth();
+  EXPECT_EQ(arena.PlayerHealth().MaximumHealth, 45);
+  // A copy placed after the shop's first frame takes it at its own; a retry revives to it.
+  SceneObject* court = tw->CreateObject("Court2");
+  auto* later = content::AuthorDuelPlayer(*court, Vec3(0.0f))->GetComponent<PlayerSwipeMove>();
+  tw.Step(2);
+  EXPECT_EQ(later->_health->MaximumHealth, 45);
+  later->_health->Damage(30, nullptr, true);
+  MMGameEvent::Trigger(GameEventNames::SectionPrepare);
+  EXPECT_EQ(later->_health->CurrentHealth, 45);
 }
 
 }  // namespace
