@@ -294,10 +294,10 @@ TEST(SectionPool, SingleInstancesInsideSectionCopiesFollowTheLatestActivation) {
   EXPECT_EQ(SectionResident::TryInstance(), again->GetComponentInChildren<SectionResident>());
 
   // A manager at the root keeps the old rule: the newer one wins, the older one goes.
-  auto* older = w->CreateObject("Manager")->AddComponent<RootManager>();
+  const int older = w->CreateObject("Manager")->AddComponent<RootManager>()->InstanceId();
   auto* newer = w->CreateObject("Manager")->AddComponent<RootManager>();
   w.Step();
   EXPECT_EQ(RootManager::TryInstance(), newer);
-  EXPECT_FALSE(Object::IsAlive(older->InstanceId()));
+  EXPECT_FALSE(Object::IsAlive(older));
   EXPECT_TRUE(newer->Owner().GetScene()->IsPersistent());
 }

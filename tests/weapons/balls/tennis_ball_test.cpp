@@ -47,8 +47,9 @@ TEST_F(TennisBallTest, GoesOutOfPlayOncePerActivation) {
   EXPECT_FALSE(ball->inactive);
   ball->SetInactive(0.5f, true);
   EXPECT_EQ(events.CountName("SHOOTBALL"), 2);
+  const int id = b->InstanceId();
   tw.StepSeconds(0.6f);
-  EXPECT_FALSE(engine::Object::IsAlive(b->InstanceId()));
+  EXPECT_FALSE(engine::Object::IsAlive(id));
 }
 
 TEST_F(TennisBallTest, LevelBoundsEndANormalBallButNotABurningOne) {
@@ -85,7 +86,8 @@ TEST_F(TennisBallTest, ABurningBallBreaksTheFloorAndAsksForOneServe) {
     // Given up by a character before it lands: it asked for its serve then.
     if (outFirst) ball->SetInactive(3.0f, false);
     const int before = events.CountName("SHOOTBALL");
-    ASSERT_TRUE(arena.StepUntil([&] { return !engine::Object::IsAlive(b->InstanceId()); }, 3.0f));
+    const int id = b->InstanceId();
+    ASSERT_TRUE(arena.StepUntil([&] { return !engine::Object::IsAlive(id); }, 3.0f));
     EXPECT_EQ(events.CountName("SHOOTBALL"), outFirst ? before : before + 1);
     EXPECT_EQ(events.CountName("SHOOTBALL"), outFirst ? 2 : 1);
   }
