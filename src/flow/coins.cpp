@@ -204,7 +204,9 @@ void IncrementalHelper::OnFirstFrame() {
   engine::Log::Info(engine::Format("HEALTH SAVED {0} & POWER SAVED {1}", CurrentPlayerHealth,
                                    CurrentPlayerPower));
   RaisePlayerMaximum(CurrentPlayerHealth);
-  if (PlayerSwipeMove* duel = PlayerSwipeMove::TryInstance()) duel->TakeBoughtHealth();
+  if (PlayerSwipeMove* duel = PlayerSwipeMove::TryInstance()) {
+    duel->TakeBoughtHealth(engine::World::Get().FindWithTag("Player") == duel->OwnerPtr());
+  }
   UpdateBtnState();
   StartRoutine(ButtonWatch());
 }

@@ -197,11 +197,12 @@ void PlayerSwipeMove::OnFirstFrame() {
   TakeBoughtHealth();
 }
 
-void PlayerSwipeMove::TakeBoughtHealth() {
+void PlayerSwipeMove::TakeBoughtHealth(bool given) {
   Health* health = _health.Get();
   const IncrementalHelper* shop = IncrementalHelper::TryInstance();
   if (boughtHealthTaken_ || health == nullptr || shop == nullptr) return;
   boughtHealthTaken_ = true;
+  if (given) return;
   health->MaximumHealth += shop->CurrentPlayerHealth;
   health->InitialHealth = health->MaximumHealth;
   health->ResetHealthToMaxHealth();

@@ -100,8 +100,9 @@ class PlayerSwipeMove : public engine::GlobalSingleton<PlayerSwipeMove>,
   void TakeDamange(bool withAnim);
   void SetNewPower(float reading);
   // The health bought in the shop, once per copy: the shop's first frame gives it to the player
-  // it finds, and a copy placed later takes it at its own first frame.
-  void TakeBoughtHealth();
+  // it finds, and a copy placed later takes it at its own first frame. `given`: the shop has
+  // raised this copy already.
+  void TakeBoughtHealth(bool given = false);
 
   void OnCreate() override;
   void OnFirstFrame() override;
