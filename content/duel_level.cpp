@@ -41,7 +41,7 @@ constexpr float kCourtLength = 14.0f;
 // the shots aim across world x, so the court stays centred on x = 0.
 constexpr float kCourtZ = 200.0f;
 constexpr int kPlayerHealth = 20;
-constexpr int kOpponentHealth = 50;
+constexpr int kOpponentHealth = 40;
 constexpr engine::Color kCourtColour{0.25f, 0.5f, 0.85f};
 constexpr engine::Color kBackdropColour{0.85f, 0.85f, 0.8f};
 constexpr engine::Color kPlayerColour{0.2f, 0.45f, 0.95f};

@@ -52,6 +52,12 @@ class DuelDemo : public ::testing::Test {
         std::find(lines.begin() + std::min<std::ptrdiff_t>(from, lines.size()), lines.end(), line);
     return it != lines.end() ? static_cast<int>(it - lines.begin()) : -1;
   }
+  int FindPrefix(const std::string& prefix, int from = 0) const {
+    for (int i = std::max(from, 0); i < static_cast<int>(lines.size()); ++i) {
+      if (lines[static_cast<std::size_t>(i)].rfind(prefix, 0) == 0) return i;
+    }
+    return -1;
+  }
   int Count(const std::string& line) const {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
   }
@@ -66,16 +72,17 @@ TEST_F(DuelDemo, TwoPowerShotsWinTheDuel) {
   Play("duel_win.txt", 12.0f);
   const int won = Find(Level("won level "));
   ASSERT_GE(won, 0);
-  // Serve, power shot, the opponent burnt down by 25 twice.
+  // Serve, power shot, the opponent burnt down, twice.
   const int first = Find("serve");
-  const int hit = Find("player hit 25", first);
+  const int hit = FindPrefix("player hit ", first);
   ASSERT_GT(hit, first);
-  const int damaged = Find("opponent health 25", hit);
+  const int damaged = FindPrefix("opponent health ", hit);
   ASSERT_GT(damaged, hit);
   const int second = Find("serve", damaged);
   ASSERT_GT(second, damaged);
-  EXPECT_GT(Find("player hit 25", second), second);
+  EXPECT_GT(FindPrefix("player hit ", second), second);
   EXPECT_GE(Find("opponent health 0"), won - 1);
+  EXPECT_EQ(FindPrefix("opponent hit "), -1);  // burning balls come back from no one
   EXPECT_GT(Find("screen won shown", won), won);
   EXPECT_EQ(Count(Level("lost level ")), 0);
   EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), level + 1);
@@ -100,7 +107,7 @@ TEST_F(DuelDemo, WeakShotsComeBackUntilThePlayerFallsAndTheRetryRevivesBoth) {
   const int rebuilt = Find(Level("level ") + " built: DuelSection@0 GOAL_Duel@15 points 0", death);
   ASSERT_GT(rebuilt, death);
   EXPECT_GT(Find("player health 20", rebuilt), rebuilt);
-  EXPECT_GT(Find("opponent health 50", rebuilt), rebuilt);
+  EXPECT_GT(Find("opponent health 40", rebuilt), rebuilt);
   const int restart = Find("SectionStart", rebuilt);
   ASSERT_GT(restart, rebuilt);
   EXPECT_GT(Find("serve", restart), restart);

@@ -126,8 +126,8 @@ TEST_F(DuelTest, TimeStandsStillFromTheReceiveUntilTheHitFrameSendsTheBall) {
   EXPECT_GT(tw->FixedTime(), fixedTime);
   // The burning ball hurts the opponent without a return and breaks the floor behind it; one
   // serve follows.
-  ASSERT_TRUE(arena.StepUntil([&] { return arena.OpponentHealth().CurrentHealth < 50; }, 2.0f));
-  EXPECT_EQ(arena.OpponentHealth().CurrentHealth, 50 - arena.player->DamangeAmount);
+  ASSERT_TRUE(arena.StepUntil([&] { return arena.OpponentHealth().CurrentHealth < 40; }, 2.0f));
+  EXPECT_EQ(arena.OpponentHealth().CurrentHealth, 40 - arena.player->DamangeAmount);
   ASSERT_TRUE(arena.StepUntil([&] { return events.CountName("SHOOTBALL") > 0; }, 4.0f));
   tw.StepSeconds(2.0f);
   EXPECT_EQ(events.CountName("SHOOTBALL"), 1);
@@ -171,7 +171,7 @@ TEST_F(DuelTest, DamageAndDeathOnBothSides) {
   arena.player->DamangeAmount = 25;
   SceneObject* ball = arena.TakeBall(Vec3(0.0f, 2.0f, 14.0f));
   arena.opponent->OnTriggerEnter(*ball->GetComponent<engine::Collider>());
-  EXPECT_EQ(opponentHealth.CurrentHealth, 25);
+  EXPECT_EQ(opponentHealth.CurrentHealth, 15);
   EXPECT_EQ(arena.opponent->DamangeAmount, 10);
   EXPECT_LT(ball->GetComponent<engine::PhysicsBody>()->Velocity().z, 0.0f);
   EXPECT_FALSE(ball->GetComponent<Ball>()->playerHit);
@@ -186,7 +186,7 @@ TEST_F(DuelTest, DamageAndDeathOnBothSides) {
   EXPECT_TRUE(arena.player->justHit);
   MMGameEvent::Trigger(GameEventNames::SectionPrepare);  // the retry: both revived
   engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::Set, 1.0f);
-  EXPECT_EQ(opponentHealth.CurrentHealth, 50);
+  EXPECT_EQ(opponentHealth.CurrentHealth, 40);
   tw.StepSeconds(0.7f);
   ball->GetComponent<Ball>()->Flames();
   arena.player->OnTriggerEnter(*ball->GetComponent<engine::Collider>());
@@ -209,7 +209,7 @@ TEST_F(DuelTest, DamageAndDeathOnBothSides) {
   tw.StepSeconds(0.5f);  // the opponent's own receive guard runs out
   ball->SetActive(false);
   ball = arena.TakeBall(Vec3(0.0f, 2.0f, 14.0f));
-  arena.player->DamangeAmount = 50;
+  arena.player->DamangeAmount = 40;
   arena.opponent->OnTriggerEnter(*ball->GetComponent<engine::Collider>());
   EXPECT_EQ(opponentHealth.CurrentHealth, 0);
   EXPECT_EQ(events.Count("SectionCompleted:Player"), 1);
@@ -254,7 +254,7 @@ TEST_F(DuelTest, StrayBallsAndMissingPartsAreIgnoredWithALog) {
   SceneObject* ball = arena.pool->GetPooledObjectByName(arena.ball->name);
   ball->SetActive(true);
   arena.opponent->OnTriggerEnter(*ball->GetComponent<engine::Collider>());
-  EXPECT_EQ(arena.OpponentHealth().CurrentHealth, 50);
+  EXPECT_EQ(arena.OpponentHealth().CurrentHealth, 40);
   EXPECT_TRUE(tw.log().Contains("OPPONENT: no ball handed over yet"));
   // A dash while time stands still leaves the body's speed alone.
   arena.player->_body->SetKinematic(false);
