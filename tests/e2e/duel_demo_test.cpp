@@ -68,11 +68,11 @@ class DuelDemo : public ::testing::Test {
   TestWorld tw{1.0f / 60.0f};
 };
 
-TEST_F(DuelDemo, TwoPowerShotsWinTheDuel) {
+TEST_F(DuelDemo, TwoShotsNearTheIndicatorsCentreWinTheDuel) {
   Play("duel_win.txt", 12.0f);
   const int won = Find(Level("won level "));
   ASSERT_GE(won, 0);
-  // Serve, power shot, the opponent burnt down, twice.
+  // Serve, a shot, the opponent hurt, twice; the second shot finishes it before any return.
   const int first = Find("serve");
   const int hit = FindPrefix("player hit ", first);
   ASSERT_GT(hit, first);
@@ -82,7 +82,7 @@ TEST_F(DuelDemo, TwoPowerShotsWinTheDuel) {
   ASSERT_GT(second, damaged);
   EXPECT_GT(FindPrefix("player hit ", second), second);
   EXPECT_GE(Find("opponent health 0"), won - 1);
-  EXPECT_EQ(FindPrefix("opponent hit "), -1);  // burning balls come back from no one
+  EXPECT_EQ(FindPrefix("opponent hit "), -1);
   EXPECT_GT(Find("screen won shown", won), won);
   EXPECT_EQ(Count(Level("lost level ")), 0);
   EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), level + 1);
