@@ -1,7 +1,9 @@
 #include "platform/physics/physics.h"
 
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 #include <array>
@@ -151,6 +153,37 @@ void MeshCollider::SetVertices(std::vector<Vec3> vertices) {
   MarkDirty();
 }
 
+void MeshCollider::SetHull(const std::vector<Vec3>& points, int maxVertices) {
+  std::vector<Vec3> corners;
+  if (!points.empty()) {
+    btConvexHullComputer hull;
+    hull.compute(&points[0].x, sizeof(Vec3), static_cast<int>(points.size()), 0.0f, 0.0f);
+    for (int i = 0; i < hull.vertices.size(); ++i)
+      corners.push_back(FromBt(hull.vertices[i]));
+    if (corners.empty()) corners = points;  // flat or degenerate: keep what was given
+  }
+  if (static_cast<int>(corners.size()) > maxVertices && maxVertices >= 4) {
+    btConvexHullShape full;
+    for (const Vec3& v : corners)
+      full.addPoint(ToBt(v), false);
+    full.recalcLocalAabb();
+    btShapeHull reduced(&full);
+    reduced.buildHull(0.0f);
+    const int count = std::min(reduced.numVertices(), maxVertices);
+    corners.clear();
+    for (int i = 0; i < count; ++i)
+      corners.push_back(FromBt(reduced.getVertexPointer()[i]));
+  }
+  Vec3 centre(0.0f);
+  for (const Vec3& v : corners)
+    centre += v;
+  if (!corners.empty()) centre /= static_cast<float>(corners.size());
+  for (Vec3& v : corners)
+    v -= centre;
+  SetCenter(centre);
+  SetVertices(std::move(corners));
+}
+
 std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(const Vec3& scale) const {
   if (vertices_.empty()) {
     Log::Warning("mesh collider on " + Owner().Name() + " has no vertices");
@@ -292,12 +325,14 @@ bool PhysicsBody::IsSleeping() const {
 }
 
 Vec3 PhysicsBody::Position() const {
+  if (hasMovePos_) return movePos_;
   if (!body_ || !inSimulation_) return Owner().Position();
   const btTransform& t = body_->getWorldTransform();
   return FromBt(t.getOrigin()) - Rotation() * offsetPos_;
 }
 
 Quat PhysicsBody::Rotation() const {
+  if (hasMoveRot_) return moveRot_;
   if (!body_ || !inSimulation_) return Owner().Rotation();
   return glm::normalize(FromBt(body_->getWorldTransform().getRotation()) *
                         glm::inverse(offsetRot_));

@@ -81,6 +81,9 @@ struct Contact {
 // Base of the collider kinds. A collider below a body (on its object or a descendant without a
 // body of its own) is part of that body; one without a body is static. Sizes are scaled by the
 // object's scale when the collider is built (changing the scale later needs a size change).
+// A collider destroyed or deactivated while it touches or overlaps another ends those pairs
+// without an exit on either side: a trigger that acts on exit never hears of an object that
+// went away inside it.
 class Collider : public Component {
  public:
   Collider();
@@ -169,8 +172,13 @@ class CapsuleCollider : public Collider {
 // A convex hull of the given points (in the object's local space).
 class MeshCollider : public Collider {
  public:
+  static constexpr int kMaxHullVertices = 255;
   const std::vector<Vec3>& Vertices() const { return vertices_; }
   void SetVertices(std::vector<Vec3> vertices);
+  // The hull's corners (at most `maxVertices`, reduced to a coarser hull beyond that), kept
+  // relative to their mean, which becomes the collider's centre: a body on this collider alone
+  // has its centre of mass at the hull's own centre, not at the object's origin.
+  void SetHull(const std::vector<Vec3>& points, int maxVertices = kMaxHullVertices);
 
  protected:
   std::unique_ptr<btCollisionShape> BuildShape(const Vec3& scale) const override;
@@ -221,7 +229,9 @@ class PhysicsBody : public Component {
   // The body's pose as the simulation sees it.
   Vec3 Position() const;
   Quat Rotation() const;
-  // Applied at the next step; the last call before a step wins.
+  // Applied at the next step; the last call before a step wins. While a move is pending,
+  // Position() and Rotation() give its target, so moves issued every frame from the body's own
+  // pose add up across the frames between two steps.
   void MovePosition(const Vec3& position);
   void MoveRotation(const Quat& rotation);
 

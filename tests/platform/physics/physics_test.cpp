@@ -529,4 +529,59 @@ TEST(PhysicsDeterminism, SameInputsSamePoses) {
   EXPECT_NE(PoseHash(2), a);
 }
 
+TEST(PhysicsMoveTest, MovesIssuedEveryFrameAddUpBetweenSteps) {
+  // A body moved from its own position each frame reaches its speed at any frame rate.
+  for (float fps : {30.0f, 60.0f, 144.0f}) {
+    SCOPED_TRACE(fps);
+    TestWorld w(1.0f / fps);
+    w->SetFixedDeltaTime(0.02f);
+    SceneObject* o = w->CreateObject("Runner");
+    auto* body = o->AddComponent<PhysicsBody>();
+    body->SetKinematic(true);
+    o->AddComponent<BoxCollider>();
+    w.Step();
+    const float start = body->Position().z;
+    const double t0 = w->Time();
+    for (int i = 0; i < int(fps); ++i) {
+      body->MovePosition(body->Position() + Vec3(0, 0, 5.0f * w->DeltaTime()));
+      w.Step();
+    }
+    const float speed = (body->Position().z - start) / float(w->Time() - t0);
+    EXPECT_NEAR(speed, 5.0f, 0.3f);
+  }
+}
+
+TEST_F(PhysicsTest, HullColliderCentresTheBodyOnTheHullAndKeepsItsVertexLimit) {
+  std::vector<Vec3> points;
+  for (int i = 0; i < 400; ++i) {
+    const float a = float(i) * 0.37f, b = float(i) * 0.11f;
+    points.push_back(Vec3(3, 0, 0) +
+                     Vec3(std::cos(a) * std::cos(b), std::sin(b), std::sin(a) * std::cos(b)));
+  }
+  SceneObject* o = tw_->CreateObject("Half");
+  auto* hull = o->AddComponent<MeshCollider>();
+  hull->SetHull(points, 24);
+  EXPECT_LE(hull->Vertices().size(), 24u);
+  EXPECT_GE(hull->Vertices().size(), 4u);
+  EXPECT_NEAR(Distance(hull->Center(), Vec3(3, 0, 0)), 0.0f, 0.2f);
+  auto* body = o->AddComponent<PhysicsBody>();
+  body->SetUseGravity(false);
+  tw_.Step();
+  // A push through the hull's centre moves the half without turning it.
+  body->AddForceAtPosition(Vec3(0, 0, 50), o->TransformPoint(hull->Center()), ForceMode::Impulse);
+  tw_.Step(5);
+  EXPECT_GT(body->Velocity().z, 1.0f);
+  EXPECT_LT(Magnitude(body->AngularVelocity()), 0.05f);
+}
+
+TEST_F(PhysicsTest, DestroyedInsideATriggerEndsThePairWithoutAnExit) {
+  Box("Zone", Kind::Static, Vec3(0), true, Vec3(4.0f));
+  SceneObject* body = Box("Body", Kind::Kinematic, Vec3(0));
+  tw_.Step(2);
+  ASSERT_EQ(Count("Zone:TriggerEnter:Body"), 1);
+  tw_->Destroy(body);
+  tw_.Step(2);
+  EXPECT_EQ(Count("Zone:TriggerExit:Body"), 0);
+}
+
 }  // namespace
