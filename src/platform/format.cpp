@@ -94,6 +94,10 @@ std::string ToText(double v) {
   return FloatText(v);
 }
 
+std::string VectorText(const Vec3& v) {
+  return "(" + FormatFixed(v.x, 2) + ", " + FormatFixed(v.y, 2) + ", " + FormatFixed(v.z, 2) + ")";
+}
+
 std::string FormatFixed(double v, int decimals) {
   if (decimals < 0 || decimals > kMaxDecimals) {
     Log::Warning("FormatFixed: decimals " + ToText(decimals) + " clamped to [0, 99]");

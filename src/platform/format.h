@@ -5,6 +5,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/math.h"
+
 namespace engine {
 
 // Invariant-culture texts: '.' as decimal separator, no locale involved anywhere.
@@ -19,6 +21,8 @@ std::string ToText(double v);
 // Fixed number of decimals, rounding half away from zero on the shortest decimal form of v
 // (so 2.675 gives "2.68"). Decimals outside [0, 99] are clamped, with a warning.
 std::string FormatFixed(double v, int decimals);
+// A vector as the engine's logs show it: "(1.00, 2.50, -3.00)".
+std::string VectorText(const Vec3& v);
 // "1,234,567".
 std::string FormatThousands(long long v);
 
