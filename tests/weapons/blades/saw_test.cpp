@@ -110,13 +110,16 @@ TEST_F(SawTest, SizeStepsOfBonusShieldAndBomb) {
       Pass(Obstacle(Kind::Bonus));
     engine::Collider* o = Obstacle(c.kind);
     ExplodeMe* bomb = c.kind == Kind::Bomb ? o->Owner().AddComponent<ExplodeMe>() : nullptr;
-    Pass(o);
-    EXPECT_EQ(saw->SawGrowCount, c.countAfter);
-    EXPECT_EQ(log->Count("GameOver:Player"), c.lost ? 1 : 0);
-    EXPECT_EQ(saw->EndTriggered, c.lost);
+    saw->OnTriggerEnter(*o);
+    saw->OnTriggerExit(*o);
+    // Checked before the step that destroys what was cut.
     if (bomb != nullptr) {
       EXPECT_TRUE(bomb->HasExploded());
     }
+    tw.Step();
+    EXPECT_EQ(saw->SawGrowCount, c.countAfter);
+    EXPECT_EQ(log->Count("GameOver:Player"), c.lost ? 1 : 0);
+    EXPECT_EQ(saw->EndTriggered, c.lost);
     tw.StepSeconds(1.0f);
   }
 }
