@@ -65,12 +65,17 @@ class Display {
                static_cast<char*>(nullptr));
         _exit(127);
       }
-      // The server is up once its socket exists (it takes a few tens of milliseconds).
-      for (int i = 0; i < 500 && !fs::exists(socket); ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      // The server is up once its socket exists (it takes a few tens of milliseconds). A
+      // server that exits lost the display to another test's: that one is not ours to use.
+      bool exited = false;
+      for (int i = 0; i < 500 && !fs::exists(socket) && !exited; ++i) {
+        exited = waitpid(pid_, nullptr, WNOHANG) == pid_;
+        if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      if (fs::exists(socket)) {
+      if (!exited) exited = waitpid(pid_, nullptr, WNOHANG) == pid_;
+      if (exited) {
+        pid_ = -1;
+      } else if (fs::exists(socket)) {
         name_ = display;
       } else {
         Stop();
@@ -334,6 +339,71 @@ TEST(WindowTest, DuelStandsStillOnTheIndicatorAndPlaysAsHeadless) {
                          return p[0] > 200 && p[1] > 80 && p[1] < 170 && p[2] < 60;
                        }),
             0.005);
+  fs::remove_all(dir);
+}
+
+TEST(WindowTest, BossLevelInPlayShowsTheGiantAheadOfTheThrower) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const int level = LevelIndex("BossLevel");
+  ASSERT_GT(level, 0);
+  const fs::path dir = fs::temp_directory_path() / ("korvani-boss-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string out = RunCommand(
+      "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+      std::string(KORVANI_GAME) + " --window --level " + std::to_string(level) + " --input " +
+      Source() + "/content/demo/boss_win.txt --frames 560 --seed 1 --data-dir " +
+      (dir / "d").string() + " --screenshot " + (dir / "boss.png").string() +
+      " --screenshot-at 9 2>/dev/null");
+  ASSERT_NE(out.find("screenshot " + (dir / "boss.png").string()), std::string::npos) << out;
+  const Picture play = Load(dir / "boss.png");
+  ASSERT_GT(play.width, 100);
+  // In the arena: the purple giant ahead in the middle (left of where the first axe sticks),
+  // the blue thrower below him.
+  EXPECT_GT(play.Share(480, 1420, 525, 1560,
+                       [](const unsigned char* p) { return p[0] > p[1] + 20 && p[2] > p[1] + 25; }),
+            0.9);
+  EXPECT_GT(play.Share(500, 760, 580, 870,
+                       [](const unsigned char* p) { return p[2] > p[0] + 60 && p[2] > 150; }),
+            0.9);
+  fs::remove_all(dir);
+}
+
+TEST(WindowTest, GunLevelInPlayShowsTheGunnerBehindItsGatesAndTargets) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const int level = LevelIndex("GunLevel");
+  ASSERT_GT(level, 0);
+  const fs::path dir = fs::temp_directory_path() / ("korvani-gun-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string out = RunCommand(
+      "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+      std::string(KORVANI_GAME) + " --window --level " + std::to_string(level) + " --input " +
+      Source() + "/content/demo/gun_win.txt --frames 200 --seed 1 --data-dir " +
+      (dir / "d").string() + " --screenshot " + (dir / "gun.png").string() +
+      " --screenshot-at 2.8 2>/dev/null");
+  ASSERT_NE(out.find("screenshot " + (dir / "gun.png").string()), std::string::npos) << out;
+  const Picture play = Load(dir / "gun.png");
+  ASSERT_GT(play.width, 100);
+  // The level's own shot from behind the gunner: the blue gunner at the bottom middle (left of
+  // the magazine on his back), the red enemies to the left and right still standing ahead.
+  EXPECT_GT(play.Share(490, 645, 520, 795,
+                       [](const unsigned char* p) { return p[2] > p[0] + 60 && p[2] > p[1] + 40; }),
+            0.9);
+  for (float x : {255.0f, 820.0f}) {
+    EXPECT_GT(play.Share(x - 15, 1330, x + 15, 1410,
+                         [](const unsigned char* p) {
+                           return p[0] > 90 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+                         }),
+              0.9)
+        << x;
+  }
   fs::remove_all(dir);
 }
 
