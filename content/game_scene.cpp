@@ -5,6 +5,7 @@
 #include "content/duel_level.h"
 #include "content/gun_level.h"
 #include "content/level_flow.h"
+#include "content/lift_level.h"
 #include "content/runner_level.h"
 #include "content/throw_level.h"
 #include "flow/coins.h"
@@ -63,6 +64,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
     AddLevel(scene, row);
   AddLevel(scene, AddBombLevel(world, scene).row);
   AddLevel(scene, AddDuelLevel(world, scene).row);
+  AddLevel(scene, AddLiftLevel(world, scene));
 }
 
 }  // namespace

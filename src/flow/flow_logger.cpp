@@ -44,7 +44,8 @@ void FlowLogger::OnMMEvent(MMGameEvent e) {
                          builder != nullptr ? builder->CurSectionNum : -1, e.EventPos.x,
                          e.EventPos.y, e.EventPos.z));
   } else if (name == names::SectionCompleted) {
-    sink_(engine::Format("won level {0}", level_));
+    // A completion after the loss of the attempt wins nothing (the game manager ignores it).
+    if (!lost_) sink_(engine::Format("won level {0}", level_));
   } else if (name == names::GameOver && e.EventValue == "Player" && !lost_) {
     lost_ = true;
     sink_(engine::Format("lost level {0}", level_));
