@@ -6,6 +6,7 @@
 #include "content/gun_level.h"
 #include "content/level_flow.h"
 #include "content/lift_level.h"
+#include "content/rocket_ring_level.h"
 #include "content/runner_level.h"
 #include "content/throw_level.h"
 #include "flow/coins.h"
@@ -65,6 +66,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddBombLevel(world, scene).row);
   AddLevel(scene, AddDuelLevel(world, scene).row);
   AddLevel(scene, AddLiftLevel(world, scene));
+  AddLevel(scene, AddRocketRingLevel(world, scene));
 }
 
 }  // namespace

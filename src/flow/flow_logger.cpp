@@ -57,6 +57,18 @@ void FlowLogger::OnMMEvent(MMGameEvent e) {
     sink_("dropped bomb exploded");
   } else if (name == names::BOMBLOST) {
     sink_("bomb lost");
+  } else if (name == names::MOVEBOMBS) {
+    sink_("rockets dropped");
+  } else if (name == names::CANADDNEWROCKET) {
+    sink_("rocket placed");
+  } else if (name == names::FIREROCKET) {
+    sink_("rockets fired");
+  } else if (name == names::RELEASEBOMB) {
+    sink_("plane bomb released");
+  } else if (name == names::STARTMISSLE) {
+    sink_("missile launched");
+  } else if (name == names::PLANEHITTED) {
+    sink_("plane hit");
   } else if (name == names::RAGDOLLDOWN) {
     sink_(engine::Format("fall {0}", e.EventValue.str()));
   }
