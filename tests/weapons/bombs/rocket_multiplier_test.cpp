@@ -14,6 +14,7 @@
 #include "platform/projectile_limit.h"
 #include "platform/world.h"
 #include "support/game_event_log.h"
+#include "support/general_pool.h"
 #include "support/test_world.h"
 #include "weapons/bombs/carried_bomb.h"
 #include "weapons/bombs/explode_me.h"
@@ -47,12 +48,7 @@ class Rings : public ::testing::Test {
   void SetUp() override {
     engine::Physics::ResetSettings();
     log = tw->CreateObject("Log")->AddComponent<GameEventLog>();
-    SceneObject* pool = tw->CreateObject("Pool");
-    pool->SetActive(false);
-    pooler = pool->AddComponent<ObjectPooler>();
-    pooler->parentPooledObj = tw->CreateObject("Pooled", pool);
-    pooler->itemsToPool = {{rocketTemplate, 30, true, true}};
-    pool->SetActive(true);
+    pooler = MakeGeneralPool({{rocketTemplate, 30, true, true}});
 
     SceneObject* plane = tw->CreateObject("Carrier");
     plane->SetActive(false);
