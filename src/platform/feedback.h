@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bound_event.h"
 #include "platform/component.h"
 #include "platform/math.h"
 
@@ -80,5 +81,14 @@ inline void PrepareIfSet(const Ref<FeedbackPlayer>& f, const Object* owner = nul
 inline void PlayIfSet(const Ref<FeedbackPlayer>& f) {
   if (FeedbackPlayer* p = f.Get()) p->Play();
 }
+
+// Calls an authored list of operations when its bundle plays.
+class BoundEventsFeedback : public FeedbackStep {
+ public:
+  const char* Kind() const override { return "Events"; }
+  void Play(FeedbackPlayer& /*player*/, const Vec3& /*position*/) override { Calls.Invoke(); }
+
+  BoundEventList Calls;
+};
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "platform/log.h"
@@ -218,6 +219,13 @@ int ParseIntOr(std::string_view text, int fallback) {
 float ParseFloatOr(std::string_view text, float fallback) {
   float value = 0.0f;
   return TryParseFloat(text, value) ? value : fallback;
+}
+
+std::string FormatMinutesSeconds(float seconds) {
+  const long long whole = seconds > 0.0f ? static_cast<long long>(seconds) : 0;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02lld:%02lld", whole / 60, whole % 60);
+  return buffer;
 }
 
 }  // namespace engine

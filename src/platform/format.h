@@ -74,4 +74,8 @@ bool TryParseFloat(std::string_view text, float& out);
 int ParseIntOr(std::string_view text, int fallback);
 float ParseFloatOr(std::string_view text, float fallback);
 
+// "mm:ss" of a time in seconds: whole minutes (not wrapped at an hour, at least two digits)
+// and the whole seconds modulo 60; negative times read as 0.
+std::string FormatMinutesSeconds(float seconds);
+
 }  // namespace engine

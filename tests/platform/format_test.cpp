@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -198,6 +200,15 @@ TEST(ParseTest, Floats) {
   }
   EXPECT_EQ(engine::ParseFloatOr("1,5", 2.0f), 2.0f);
   EXPECT_EQ(engine::ParseFloatOr("-1.5", 2.0f), -1.5f);
+}
+
+TEST(Format, MinutesAndSecondsDoNotWrapWholeMinutes) {
+  const std::pair<float, const char*> cases[] = {
+      {0.0f, "00:00"},  {9.99f, "00:09"},   {60.0f, "01:00"},    {125.5f, "02:05"},
+      {-3.0f, "00:00"}, {3600.0f, "60:00"}, {6000.0f, "100:00"},
+  };
+  for (const auto& [seconds, text] : cases)
+    EXPECT_EQ(engine::FormatMinutesSeconds(seconds), text) << seconds;
 }
 
 }  // namespace

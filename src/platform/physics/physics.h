@@ -59,6 +59,11 @@ struct Bounds {
   Vec3 Size() const { return max - min; }
   Vec3 ClosestPoint(const Vec3& p) const { return glm::clamp(p, min, max); }
   bool Contains(const Vec3& p) const { return ClosestPoint(p) == p; }
+  // Touching faces count as intersecting.
+  bool Intersects(const Bounds& o) const {
+    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
+           min.z <= o.max.z && o.min.z <= max.z;
+  }
 };
 
 struct ContactPoint {
