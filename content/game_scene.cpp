@@ -1,6 +1,7 @@
 #include "content/game_scene.h"
 
 #include "content/bomb_level.h"
+#include "content/bowling_level.h"
 #include "content/boss_level.h"
 #include "content/duel_level.h"
 #include "content/gun_level.h"
@@ -67,6 +68,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddDuelLevel(world, scene).row);
   AddLevel(scene, AddLiftLevel(world, scene));
   AddLevel(scene, AddRocketRingLevel(world, scene));
+  AddLevel(scene, AddBowlingLevel(world, scene));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "flow/level_section_spawner.h"
 #include "hud/praise/praise.h"
+#include "platform/bound_event.h"
 #include "platform/format.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
@@ -23,6 +24,18 @@ void StrikeBall::OnContactEnter(const engine::Contact& contact) {
 
 StrikeShoot::StrikeShoot() {
   ListenTo<MMGameEvent>(this);
+  RegisterOperations();
+}
+
+void StrikeShoot::RegisterOperations() {
+  static const bool registered = [] {
+    engine::RegisterOperation("StartBall", &StrikeShoot::StartBall);
+    engine::RegisterOperation("ThrowBall", &StrikeShoot::ThrowBall);
+    engine::RegisterOperation("CountPointsBowling", &StrikeShoot::CountPointsBowling);
+    engine::RegisterOperation("ResetBallNow", &StrikeShoot::ResetBallNow);
+    return true;
+  }();
+  (void)registered;
 }
 
 void StrikeShoot::OnFirstFrame() {

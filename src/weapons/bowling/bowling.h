@@ -80,6 +80,7 @@ class StrikeShoot : public engine::ScriptComponent, public MMGameEventListener {
   void OnMMEvent(MMGameEvent e) override;
 
  private:
+  static void RegisterOperations();
   void Praise(float min, float max);
   void Report(int n);
 
