@@ -13,6 +13,7 @@
 #include "flow/coins.h"
 #include "flow/level_section_spawner.h"
 #include "flow/object_pooler.h"
+#include "online/analytics.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/world.h"
@@ -42,6 +43,12 @@ void AddObjectPooler(engine::World& world) {
 void AddCoinsAndShop(engine::World& world) {
   world.CreateObject("CoinManager")->AddComponent<CoinManager>();
   world.CreateObject("IncrementalHelper")->AddComponent<IncrementalHelper>();
+}
+
+// The analytics and social wrappers; their sinks only log (nothing is sent anywhere).
+void AddServiceWrappers(engine::World& world) {
+  world.CreateObject("GameAnal")->AddComponent<GameAnal>();
+  world.CreateObject("FaceBookMgr")->AddComponent<FaceBookMgr>();
 }
 
 // Appends a mechanic's level to the level table and its environment to the builder's list.
@@ -82,6 +89,7 @@ void RegisterGameScene() {
     AddLevelFlowObjects(world, scene);
     AddMechanicLevels(world, scene);
     AddCoinsAndShop(world);
+    AddServiceWrappers(world);
   });
 }
 

@@ -14,6 +14,7 @@
 #include "flow/game_manager.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
+#include "online/analytics.h"
 #include "platform/format.h"
 #include "platform/input/input_script.h"
 #include "platform/log.h"
@@ -228,6 +229,10 @@ int main(int argc, char** argv) {
       engine::SettingsStore::Close();
       return 2;
     }
+    // The analytics and social reports are flow lines too (and developer-log lines).
+    GameSinks().flowLine = [](std::string_view line) {
+      std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+    };
     if (engine::SceneLoader::LoadNow("Game", engine::LoadMode::Single) == nullptr) {
       std::fprintf(stderr, "game: the default content has no \"Game\" scene\n");
       engine::SettingsStore::Close();

@@ -235,7 +235,7 @@ void GUIManager::ShowCombo(const std::string& _text, int, bool useRedColor) {
   if (engine::TextLabel* label = combo->GetComponentInChildren<engine::TextLabel>(true)) {
     label->SetColor(useRedColor ? engine::Color(1, 0, 0, 1)
                                 : engine::HsvToColor(engine::Random::Range(0.0f, 0.5f), 0.5f,
-                                          engine::Random::Range(0.8f, 1.0f)));
+                                                     engine::Random::Range(0.8f, 1.0f)));
     if (!_text.empty()) label->SetText(_text);
   }
   // The text lives as long as its show clip, or a second without one.
@@ -253,16 +253,27 @@ void GUIManager::ShowVoucherDlg(const std::string& _infoTxt, const std::string& 
   engine::SceneObject* dialog = VOUCHERDLG.Get();
   if (dialog == nullptr || dialog->ActiveInHierarchy()) return;
   dialog->SetActive(true);
-  if (engine::TextLabel* l = VOUCHER_TXT_INFO.Get()) l->SetText(_infoTxt);
+  // The texts come from the score server: shown as typed, never as markup.
+  if (engine::TextLabel* l = VOUCHER_TXT_INFO.Get()) {
+    l->SetRichText(false);
+    l->SetText(_infoTxt);
+  }
   if (engine::TextLabel* l = VOUCHER_FOOTER_TXT.Get()) {
     if (!voucherFooterTaken_) {
       voucherFooterTemplate_ = l->GetText();
       voucherFooterTaken_ = true;
     }
-    l->SetText(engine::Format(voucherFooterTemplate_, _EndDate));
+    // A plain replace: the template is authored text, not a format of ours to interpret.
+    std::string footer = voucherFooterTemplate_;
+    for (auto at = footer.find("{0}"); at != std::string::npos;
+         at = footer.find("{0}", at + _EndDate.size()))
+      footer.replace(at, 3, _EndDate);
+    l->SetText(footer);
   }
-  if (engine::TextLabel* l = VOUCHER_NUMBER.Get())
-    l->SetText(engine::Format("Nr: {0}", _voucherNum));
+  if (engine::TextLabel* l = VOUCHER_NUMBER.Get()) {
+    l->SetRichText(false);
+    l->SetText("Nr: " + _voucherNum);
+  }
 }
 
 }  // namespace Korvani::Tools

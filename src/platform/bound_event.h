@@ -94,6 +94,8 @@ class BoundEventList {
   void Add(Component* target, std::string operation, BoundArgument argument = {});
   // Plain callbacks set from code.
   void AddListener(std::function<void()> f);
+  // Drops the callbacks set from code; the authored entries stay.
+  void RemoveAllListeners() { listeners_.clear(); }
   void Clear();
   void Invoke() const;
   std::size_t Count() const { return entries_.size() + listeners_.size(); }

@@ -147,6 +147,14 @@ std::string FormatThousands(long long v) {
   return out;
 }
 
+std::string FormatZeroPadded(long long v, int digits) {
+  const unsigned long long magnitude =
+      v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  std::string text = std::to_string(magnitude);
+  if (static_cast<int>(text.size()) < digits) text.insert(0, digits - text.size(), '0');
+  return v < 0 ? "-" + text : text;
+}
+
 namespace detail {
 
 std::string FormatList(std::string_view pattern, std::span<const std::string> args) {

@@ -25,6 +25,8 @@ std::string FormatFixed(double v, int decimals);
 std::string VectorText(const Vec3& v);
 // "1,234,567".
 std::string FormatThousands(long long v);
+// At least `digits` digits, zero-padded, the sign before them: (-5, 4) gives "-0005".
+std::string FormatZeroPadded(long long v, int digits);
 
 namespace detail {
 

@@ -11,6 +11,7 @@
 #include "online/score_settings.h"
 #include "platform/net/http.h"
 #include "platform/settings_store.h"
+#include "support/recording_transport.h"
 #include "support/test_world.h"
 
 namespace {
@@ -22,16 +23,6 @@ using engine::SettingsStore;
 
 constexpr const char* kDevice = "0f3c2d1e-1111-4222-8333-0123456789ff";
 constexpr const char* kBase = "http://scores.test";
-
-// Keeps every request sent; the test completes them.
-class RecordingTransport : public engine::HttpTransport {
- public:
-  std::shared_ptr<HttpRequest> Send(HttpMethod method, std::string url) override {
-    sent.push_back(std::make_shared<HttpRequest>(method, std::move(url)));
-    return sent.back();
-  }
-  std::vector<std::shared_ptr<HttpRequest>> sent;
-};
 
 class ScoreClientTest : public ::testing::Test {
  protected:
