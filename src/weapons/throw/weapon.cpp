@@ -93,8 +93,7 @@ void WeaponScript::OnUpdate() {
   if (engine::PhysicsBody* body = localRgb.Get()) lastFrameVelocity = body->Velocity();
 }
 
-void WeaponScript::SetTargetWithAngle(const Vec3& point, float angle) {
-  const Vec3 target = point + Vec3(0.0f, 0.0f, 1.5f);
+std::optional<WeaponScript::AimSolution> WeaponScript::SolveAim(const Vec3& target, float angle) {
   const Vec3 start = startPoint ? startPoint->Position() : Owner().Position();
   const Vec3 planar = engine::ProjectOnPlane(target - start, engine::kUp);
   const float distance = engine::Magnitude(planar);
@@ -102,14 +101,21 @@ void WeaponScript::SetTargetWithAngle(const Vec3& point, float angle) {
   const float g = engine::Magnitude(engine::Physics::Gravity());
   const std::optional<float> speed =
       ballistics::LaunchSpeed(distance, height, g, angle * ballistics::kDegToRad);
-  // Out of reach for this angle: the previous aim stands.
-  if (!speed) return;
+  if (!speed) return std::nullopt;
   currentAngle = angle;
   currentSpeed = *speed;
+  return AimSolution{planar, distance, g};
+}
+
+void WeaponScript::SetTargetWithAngle(const Vec3& point, float angle) {
+  const auto aim = SolveAim(point + Vec3(0.0f, 0.0f, 1.5f), angle);
+  // Out of reach for this angle: the previous aim stands.
+  if (!aim) return;
   if (ProjectileArc* arc = projectileArc.Get()) {
-    arc->UpdateArc(currentSpeed, distance, g, currentAngle * ballistics::kDegToRad, planar, true);
+    arc->UpdateArc(currentSpeed, aim->distance, aim->gravity, currentAngle * ballistics::kDegToRad,
+                   aim->planar, true);
   }
-  SetTurret(planar, currentAngle);
+  SetTurret(aim->planar, currentAngle);
 }
 
 void WeaponScript::SetTurret(const Vec3& planarDirection, float turretAngle) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "flow/game_events.h"
@@ -89,6 +90,16 @@ class WeaponScript : public engine::ScriptComponent {
   engine::TimedRoutine StartDetecting();
   engine::TimedRoutine DestroSlow(float time);
   engine::TimedRoutine SimulateProjectile(engine::Vec3 TargetPos);
+
+ protected:
+  struct AimSolution {
+    engine::Vec3 planar;  // from the launch point to the target, in the ground plane
+    float distance;
+    float gravity;
+  };
+  // Sets currentAngle and currentSpeed for `target` at `angle` degrees; nullopt (the previous
+  // aim kept) when the angle cannot reach it.
+  std::optional<AimSolution> SolveAim(const engine::Vec3& target, float angle);
 
  private:
   void Stick();
