@@ -23,11 +23,22 @@ class ColorProperties {
   // (0, 0, 0, 0) when the property is not set.
   engine::Color GetColor(int id) const;
   void SetColor(int id, const engine::Color& c) { colors_[id] = c; }
-  bool Empty() const { return colors_.empty(); }
-  void Clear() { colors_.clear(); }
+  bool Empty() const { return colors_.empty() && floats_.empty(); }
+  void Clear() {
+    colors_.clear();
+    floats_.clear();
+  }
+  // Scalar properties ("_Dissolve", "_Glossiness"): 0 when not set.
+  bool HasFloat(int id) const { return floats_.contains(id); }
+  float GetFloat(int id) const {
+    const auto it = floats_.find(id);
+    return it != floats_.end() ? it->second : 0.0f;
+  }
+  void SetFloat(int id, float v) { floats_[id] = v; }
 
  private:
   std::unordered_map<int, engine::Color> colors_;
+  std::unordered_map<int, float> floats_;
 };
 
 // A material asset, shared by every renderer that uses it: a change shows on all of them.

@@ -1,7 +1,10 @@
 #include "platform/render/mesh.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "platform/render/registry.h"
 #include "platform/scene_object.h"
@@ -233,6 +236,73 @@ Color MainColor(const Renderer& renderer, std::size_t slot) {
   if (renderer.HasColor(slot, base)) return renderer.ShownColor(slot, base);
   if (renderer.HasColor(slot, color)) return renderer.ShownColor(slot, color);
   return Color::White();
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+struct PositionKey {
+  std::int64_t x, y, z;
+  bool operator==(const PositionKey&) const = default;
+};
+struct PositionKeyHash {
+  std::size_t operator()(const PositionKey& k) const {
+    return std::hash<std::int64_t>()(k.x * 73856093 ^ k.y * 19349663 ^ k.z * 83492791);
+  }
+};
+PositionKey KeyOf(const Vec3& p) {
+  constexpr double kCell = 1e5;  // positions closer than 1e-5 are one position
+  return {static_cast<std::int64_t>(std::llround(p.x * kCell)),
+          static_cast<std::int64_t>(std::llround(p.y * kCell)),
+          static_cast<std::int64_t>(std::llround(p.z * kCell))};
+}
+}  // namespace
+
+void RecalculateNormals(Mesh& mesh, float smoothingAngle) {
+  const std::size_t n = mesh.positions.size();
+  std::vector<Vec3> faceNormals;
+  std::vector<std::vector<std::size_t>> facesOfVertex(n);
+  for (const auto& sub : mesh.subMeshes) {
+    for (std::size_t i = 0; i + 2 < sub.size(); i += 3) {
+      const std::uint32_t a = sub[i], b = sub[i + 1], c = sub[i + 2];
+      if (a >= n || b >= n || c >= n) continue;
+      const Vec3 fn = Normalized(
+          glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]));
+      const std::size_t f = faceNormals.size();
+      faceNormals.push_back(fn);
+      for (std::uint32_t v : {a, b, c})
+        facesOfVertex[v].push_back(f);
+    }
+  }
+  std::unordered_map<PositionKey, std::vector<std::size_t>, PositionKeyHash> facesAt;
+  for (std::size_t v = 0; v < n; ++v) {
+    auto& list = facesAt[KeyOf(mesh.positions[v])];
+    list.insert(list.end(), facesOfVertex[v].begin(), facesOfVertex[v].end());
+  }
+  const float cosLimit = std::cos(glm::radians(smoothingAngle));
+  mesh.normals.assign(n, Vec3(0.0f));
+  for (std::size_t v = 0; v < n; ++v) {
+    Vec3 own(0.0f);
+    for (std::size_t f : facesOfVertex[v])
+      own += faceNormals[f];
+    own = Normalized(own);
+    // Coplanar triangles (the two halves of a quad) count as one face.
+    std::vector<Vec3> faces;
+    for (std::size_t f : facesAt[KeyOf(mesh.positions[v])]) {
+      const Vec3& fn = faceNormals[f];
+      if (glm::dot(fn, own) < cosLimit - 1e-6f) continue;
+      if (std::none_of(faces.begin(), faces.end(),
+                       [&fn](const Vec3& g) { return glm::dot(fn, g) > 0.9999f; })) {
+        faces.push_back(fn);
+      }
+    }
+    Vec3 sum(0.0f);
+    for (const Vec3& fn : faces)
+      sum += fn;
+    mesh.normals[v] = Normalized(sum);
+  }
 }
 
 }  // namespace engine

@@ -33,6 +33,10 @@ struct Mesh {
 
 using MeshPtr = std::shared_ptr<const Mesh>;
 
+// Recomputes the normals: a vertex averages the normals of the faces that meet at its position
+// within `smoothingAngle` degrees of its own faces' normal; faces at a wider angle stay hard.
+void RecalculateNormals(Mesh& mesh, float smoothingAngle);
+
 enum class Primitive { Box, Sphere, Capsule, Cylinder, Plane, Quad };
 
 // Unit-sized shapes centred on the origin, as level authors place them: a 1x1x1 box, a sphere

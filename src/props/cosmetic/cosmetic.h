@@ -1,0 +1,133 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/physics/physics.h"
+#include "platform/render/mesh.h"
+
+namespace engine {
+class Camera;
+}
+
+// A ball that keeps its pace: every bounce reflects it at a speed held between two bounds.
+class BallBouncer : public engine::ScriptComponent {
+ public:
+  engine::Vec3 initialVelocity{0.0f};
+  float MinVelocity = 10.0f;
+  float MaxVelocity = 50.0f;
+  engine::Vec3 lastFrameVelocity{0.0f};
+  engine::Ref<engine::PhysicsBody> rb;
+
+  // The leaving velocity for an arriving one against a contact normal.
+  static engine::Vec3 Bounce(const engine::Vec3& arriving, const engine::Vec3& normal,
+                             float minSpeed, float maxSpeed);
+
+  void OnActivate() override;
+  void OnUpdate() override;
+  void OnContactEnter(const engine::Contact& contact) override;
+};
+
+// A pupil rolling under gravity inside an eye disc that it creates.
+class GooglyEye : public engine::ScriptComponent {
+ public:
+  float EyeSize = 0.5f;
+  float PupilScale = 0.4f;
+  float Bounce = 0.85f;
+  float Decceleration = 0.0001f;
+  float Gravity = 9.81f;
+  float MaxSpeed = 8.0f;
+
+  engine::SceneObject* Eye() const { return eye_.Get(); }
+  engine::SceneObject* Pupil() const { return pupil_.Get(); }
+  const engine::Vec3& PupilPosition() const { return pupilPosition_; }
+  const engine::Vec3& PupilVelocity() const { return pupilVelocity_; }
+
+  void OnFirstFrame() override;
+  void OnUpdate() override;
+
+ private:
+  engine::Ref<engine::SceneObject> eye_;
+  engine::Ref<engine::SceneObject> pupil_;
+  engine::Vec3 position_{0.0f};
+  engine::Vec3 velocity_{0.0f};
+  engine::Vec3 pupilPosition_{0.0f};
+  engine::Vec3 pupilVelocity_{0.0f};
+};
+
+// Spins about its own down axis.
+class Rotator : public engine::ScriptComponent {
+ public:
+  float rotationSpeed = 0.0f;
+  void OnUpdate() override;
+};
+
+// Billboard whose forward axis points at a transform (the main camera when none is set).
+class FaceCamera : public engine::ScriptComponent {
+ public:
+  engine::Ref<engine::SceneObject> LookAt;
+  void OnFirstFrame() override;
+  void OnUpdate() override;
+};
+
+// Billboard towards a set target, the player, or the main camera.
+class FaceTarget : public engine::ScriptComponent {
+ public:
+  engine::Ref<engine::SceneObject> LookAt;
+  bool findPlayer = false;
+  void SetTarget(engine::SceneObject* target) { LookAt = target; }
+  void OnFirstFrame() override;
+  void OnUpdate() override;
+};
+
+// Takes the main camera's orientation while it is seen.
+class LookAtCam : public engine::ScriptComponent {
+ public:
+  void OnFirstFrame() override;
+  void OnUpdate() override;
+  void OnBecameVisible() override { rotateToCam_ = true; }
+  void OnBecameInvisible() override { rotateToCam_ = false; }
+
+ private:
+  engine::Ref<engine::Camera> mainCam_;
+  bool rotateToCam_ = false;
+};
+
+// Drives the "_Dissolve" value of the renderers under it from a start to an end value.
+class DissolveScript : public engine::ScriptComponent {
+ public:
+  float startDissolveValue = 0.0f;
+  float endDissolveValue = 1.0f;
+  float delay = 1.0f;
+
+  void LaunchDissolve();
+  void OnFirstFrame() override;
+  void OnUpdate() override;
+
+ private:
+  void Write(float value);
+  std::vector<engine::Ref<engine::MeshRenderer>> skin_;
+  float time_ = 0.0f;
+  bool action_ = false;
+};
+
+// Smooths the normals of copies of the meshes under it; the originals come back on destruction.
+class SmoothNormals : public engine::ScriptComponent {
+ public:
+  float angle = 0.0f;
+
+  // Throws std::invalid_argument naming the missing side.
+  static void CopyMesh(const engine::Mesh* source, engine::Mesh* destination);
+
+  void OnCreate() override;
+  void OnUpdate() override;
+  void OnDestroyed() override;
+
+ private:
+  void Smooth();
+  std::vector<engine::Ref<engine::MeshFilter>> mfs_;
+  std::vector<engine::MeshPtr> originalMeshes_;
+  std::vector<std::shared_ptr<engine::Mesh>> copies_;
+  float lastAngle_ = 0.0f;
+};
