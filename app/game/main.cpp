@@ -15,6 +15,7 @@
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
 #include "online/analytics.h"
+#include "platform/app_settings.h"
 #include "platform/format.h"
 #include "platform/input/input_script.h"
 #include "platform/log.h"
@@ -259,7 +260,7 @@ int main(int argc, char** argv) {
       }
     };
     if (backend == nullptr) {
-      for (; framesRun < options.frames; ++framesRun) {
+      for (; framesRun < options.frames && !engine::AppSettings::Get().quitRequested; ++framesRun) {
         world.Frame(kFrameDt);
         traceHash();
       }
@@ -267,7 +268,7 @@ int main(int argc, char** argv) {
       using Clock = std::chrono::steady_clock;
       auto last = Clock::now();
       for (; frameLimit < 0 || framesRun < frameLimit; ++framesRun) {
-        if (!backend->PumpEvents()) break;
+        if (!backend->PumpEvents() || engine::AppSettings::Get().quitRequested) break;
         float dt = kFrameDt;
         if (!fixedFrames) {
           const auto now = Clock::now();

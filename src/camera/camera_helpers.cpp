@@ -4,6 +4,7 @@
 
 #include "characters/character.h"
 #include "flow/kit_level_manager.h"
+#include "platform/camera/camera.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -227,4 +228,18 @@ void LockCameraX::PostBody(engine::CameraShot&, Vec3& position) {
 
 void LockCameraZ::PostBody(engine::CameraShot&, Vec3& position) {
   position.z = m_ZPosition;
+}
+
+void USBReplacementController::OnActivate() {
+  engine::Camera* cam = GetComponent<engine::Camera>();
+  if (cam == nullptr || m_replacementShader.empty()) return;
+  cam->replacementShader = m_replacementShader;
+  cam->replacementTag = "RenderType";
+}
+
+void USBReplacementController::OnDeactivate() {
+  if (engine::Camera* cam = GetComponent<engine::Camera>()) {
+    cam->replacementShader.clear();
+    cam->replacementTag.clear();
+  }
 }

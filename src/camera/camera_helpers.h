@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "flow/game_events.h"
 #include "platform/camera/rig.h"
 #include "platform/physics/physics.h"
@@ -127,4 +129,12 @@ class LockCameraZ : public engine::CameraRigExtension {
  public:
   float m_ZPosition = 10.0f;
   void PostBody(engine::CameraShot& shot, engine::Vec3& position) override;
+};
+
+// Switches its camera to a replacement shader for the "RenderType" tag while it is live.
+class USBReplacementController : public engine::ScriptComponent {
+ public:
+  std::string m_replacementShader;
+  void OnActivate() override;
+  void OnDeactivate() override;
 };

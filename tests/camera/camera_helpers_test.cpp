@@ -3,6 +3,7 @@
 #include "camera/camera_helpers.h"
 #include "characters/character.h"
 #include "flow/kit_level_manager.h"
+#include "platform/camera/camera.h"
 #include "platform/world.h"
 #include "support/test_world.h"
 
@@ -193,4 +194,19 @@ TEST(LockCamera, PinsTheShotsRawPosition) {
   EXPECT_EQ(p.z, 10.0f);
 }
 
+}  // namespace
+
+namespace {
+TEST(USBReplacementController, SetsTheShaderWhileLiveAndClearsIt) {
+  TestWorld w;
+  SceneObject* o = w->CreateObject("Cam");
+  o->SetActive(false);
+  Camera* cam = o->AddComponent<Camera>();
+  o->AddComponent<USBReplacementController>()->m_replacementShader = "Unlit";
+  o->SetActive(true);
+  EXPECT_EQ(cam->replacementShader, "Unlit");
+  EXPECT_EQ(cam->replacementTag, "RenderType");
+  o->SetActive(false);
+  EXPECT_TRUE(cam->replacementShader.empty());
+}
 }  // namespace

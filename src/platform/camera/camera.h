@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/component.h"
@@ -33,6 +34,11 @@ class Camera : public Component {
   float NearClipPlane = 0.3f;
   float FarClipPlane = 1000.0f;
   float Depth = 0.0f;  // the stack is drawn from low to high depth
+  // The part of the screen drawn into, in viewport units (x, y, width, height).
+  Vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};
+  // A replacement shader for the objects whose shader carries the tag; empty draws as is.
+  std::string replacementShader;
+  std::string replacementTag;
   // Overlay cameras drawn on top of this one (the interface camera on the main camera).
   std::vector<Ref<Camera>> CameraStack;
 
