@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "characters/ragdoll/ragdoll.h"
 #include "flow/game_event_names.h"
 #include "flow/multi_object_pooler.h"
 #include "platform/animation/animation.h"
@@ -171,6 +172,42 @@ TEST_F(Archer, ThrowNowShootsButKeepsTheBowArmed) {
   EXPECT_TRUE(ctrl_->hasWeapon);
   tw.StepSeconds(0.6f);
   EXPECT_EQ(ctrl_->currentArrowTrans.Get(), first) << "nothing new is armed";
+}
+
+TEST_F(Archer, AnArrowInAnEnemyLimbKnocksItsOwnerDownOnceAndStaysInIt) {
+  SceneObject* root = tw->CreateObject("Enemy");
+  root->SetTag("Enemy");
+  root->SetPosition(Vec3(0.0f, 0.0f, 6.0f));
+  root->SetActive(false);
+  SceneObject* hips = tw->CreateObject("Hips", root);
+  root->AddComponent<Anim>();
+  auto* ragdoll = root->AddComponent<RagdollScript>();
+  ragdoll->mRagDollType = RagDollType::Enemy;
+  ragdoll->Lives = 100;
+  ragdoll->parentRagdoll = hips;
+  SceneObject* limb = tw->CreateObject("Chest", hips);
+  limb->SetTag("Enemy");
+  limb->SetLocalPosition(Vec3(0.0f, 1.0f, 0.0f));
+  limb->AddComponent<engine::BoxCollider>()->SetSize(Vec3(3.0f, 3.0f, 0.5f));
+  limb->AddComponent<engine::PhysicsBody>()->SetKinematic(true);
+  limb->AddComponent<HelperRagdollRef>()->RagDollScrRef = ragdoll;
+  root->SetActive(true);
+  ctrl_->currentArrowScript->destroyMe = false;
+
+  SceneObject* arrow = ctrl_->currentArrowTrans.Get();
+  ArrowScript* script = ctrl_->currentArrowScript.Get();
+  Press();
+  Release();
+  for (int i = 0; i < 240 && !script->stopIt; ++i)
+    tw.Step();
+  ASSERT_TRUE(script->stopIt);
+  EXPECT_EQ(arrow->Parent(), limb);
+  EXPECT_EQ(ragdoll->shooter.Get(), arrow);
+  EXPECT_EQ(ragdoll->Lives, 99) << "hit power 1";
+  EXPECT_FALSE(arrow->GetComponent<engine::PhysicsBody>()->DetectCollisions());
+  tw.StepSeconds(3.0f);
+  EXPECT_EQ(ragdoll->Lives, 99) << "a stuck arrow hits once";
+  EXPECT_EQ(arrow->Parent(), limb) << "without destroyMe it stays in the limb";
 }
 
 }  // namespace
