@@ -95,8 +95,19 @@ std::string ToText(double v) {
   return FloatText(v);
 }
 
+// Appended piece by piece: the chained operator+ form trips a false restrict warning in
+// optimised builds of this compiler.
 std::string VectorText(const Vec3& v) {
-  return "(" + FormatFixed(v.x, 2) + ", " + FormatFixed(v.y, 2) + ", " + FormatFixed(v.z, 2) + ")";
+  std::string out;
+  out.reserve(32);
+  out += '(';
+  out += FormatFixed(v.x, 2);
+  out += ", ";
+  out += FormatFixed(v.y, 2);
+  out += ", ";
+  out += FormatFixed(v.z, 2);
+  out += ')';
+  return out;
 }
 
 std::string FormatFixed(double v, int decimals) {
