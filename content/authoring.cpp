@@ -1,7 +1,9 @@
 #include "content/authoring.h"
 
 #include "characters/ragdoll/markers.h"
+#include "characters/ragdoll/ragdoll.h"
 #include "content/visuals.h"
+#include "platform/animation/animation.h"
 #include "platform/physics/physics.h"
 #include "platform/world.h"
 
@@ -35,6 +37,26 @@ LevelData NewLevelRow(engine::World& world, const std::string& levelName) {
   row.ZPosOffset = 24.0f;
   row.UseGroundColor = true;
   return row;
+}
+
+void AuthorOneLimbEnemy(engine::SceneObject& section, const std::string& name,
+                        const engine::Vec3& local, int layer, const engine::Color& colour,
+                        const engine::Vec3& size) {
+  engine::SceneObject* foe = Child(section, name.c_str(), local);
+  foe->SetTag("Enemy");
+  foe->AddComponent<TypeEnemy>();
+  foe->AddComponent<engine::AnimationController>()->AddState({"Idle", 1.0f, true, {}, {}});
+  engine::SceneObject* rig = Child(*foe, "Rig");
+  auto* ragdoll = foe->AddComponent<RagdollScript>();
+  ragdoll->mRagDollType = RagDollType::Enemy;
+  ragdoll->parentRagdoll = rig;
+  engine::SceneObject* limb = Child(*rig, "Body", engine::Vec3(0.0f, size.y * 0.5f, 0.0f));
+  limb->SetTag("Enemy");
+  limb->SetLayer(layer);
+  limb->AddComponent<engine::BoxCollider>()->SetSize(size);
+  limb->AddComponent<engine::PhysicsBody>()->SetKinematic(true);
+  limb->AddComponent<HelperRagdollRef>()->RagDollScrRef = ragdoll;
+  AddModel(*limb, engine::Primitive::Capsule, colour, size);
 }
 
 }  // namespace content

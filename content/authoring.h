@@ -37,4 +37,10 @@ void AuthorSectionBase(engine::SceneObject& section, const engine::Color& ground
 // colour.
 LevelData NewLevelRow(engine::World& world, const std::string& levelName);
 
+// A standing one-limb ragdoll enemy at `local`: its body (tagged "Enemy", on `layer`) is what
+// blasts find and routes their hits to the ragdoll.
+void AuthorOneLimbEnemy(engine::SceneObject& section, const std::string& name,
+                        const engine::Vec3& local, int layer, const engine::Color& colour,
+                        const engine::Vec3& size);
+
 }  // namespace content

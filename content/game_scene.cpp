@@ -7,6 +7,7 @@
 #include "content/gun_level.h"
 #include "content/level_flow.h"
 #include "content/lift_level.h"
+#include "content/rocket_level.h"
 #include "content/rocket_ring_level.h"
 #include "content/runner_level.h"
 #include "content/throw_level.h"
@@ -76,6 +77,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddLiftLevel(world, scene));
   AddLevel(scene, AddRocketRingLevel(world, scene));
   AddLevel(scene, AddBowlingLevel(world, scene));
+  AddLevel(scene, AddRocketLevel(world, scene));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "content/level_flow.h"
 
+#include "content/rocket_level.h"
 #include "content/ui_layout.h"
 
 #include <string>
@@ -117,6 +118,7 @@ void BuildUiScene(World& world, engine::Scene&) {
   gui->HudCoinsCanvasGroup = coins->AddComponent<engine::CanvasGroup>(1.0f);
   gui->coinsValue = Label(*coins, "CoinsValue", "0");
   gui->sawsCollected = Label(*hud, "Collected", "0");
+  AddRocketHud(*hud, *gui);
   // Combo texts pop up on this panel and go after their one second.
   gui->ComboBoxPanel = world.CreateObject("ComboPanel", hud);
   gui->prebafComboTxt = engine::MakeTemplate(

@@ -89,25 +89,6 @@ engine::TemplatePtr RocketTemplate() {
 }
 
 // One-limb ragdoll foes waiting at the target.
-void AuthorFoe(SceneObject& section, int i, const Vec3& at) {
-  SceneObject* foe = Child(section, ("Foe" + std::to_string(i)).c_str(), at);
-  foe->SetTag("Enemy");
-  foe->AddComponent<TypeEnemy>();
-  foe->AddComponent<engine::AnimationController>()->AddState({"Idle", 1.0f, true, {}, {}});
-  SceneObject* rig = Child(*foe, "Rig");
-  auto* ragdoll = foe->AddComponent<RagdollScript>();
-  ragdoll->mRagDollType = RagDollType::Enemy;
-  ragdoll->parentRagdoll = rig;
-  SceneObject* limb = Child(*rig, "Body", Vec3(0.0f, 1.0f, 0.0f));
-  limb->SetTag("Enemy");
-  limb->SetLayer(kTargetLayer);
-  const Vec3 size(0.9f, 2.0f, 0.9f);
-  limb->AddComponent<engine::BoxCollider>()->SetSize(size);
-  limb->AddComponent<engine::PhysicsBody>()->SetKinematic(true);
-  limb->AddComponent<HelperRagdollRef>()->RagDollScrRef = ragdoll;
-  AddModel(*limb, Primitive::Capsule, kFoeColour, size);
-}
-
 void AuthorGate(SceneObject& section, const GateRow& g) {
   SceneObject* gate = Child(section, g.name, Vec3(0.0f, kHeight, g.z));
   auto* volume = gate->AddComponent<engine::BoxCollider>();
@@ -184,7 +165,8 @@ void AuthorTarget(SceneObject& section) {
   camera->SetActive(false);
   int i = 0;
   for (const Vec3& at : kFoes)
-    AuthorFoe(section, i++, at);
+    AuthorOneLimbEnemy(section, "Foe" + std::to_string(i++), at, kTargetLayer, kFoeColour,
+                       Vec3(0.9f, 2.0f, 0.9f));
 }
 
 engine::TemplatePtr RingSection(const engine::TemplatePtr& rocket) {

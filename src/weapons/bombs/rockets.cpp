@@ -479,6 +479,9 @@ void MissleLauncher::OnMMEvent(MMGameEvent e) {
     return;
   }
   missile->SetPosition(Owner().Position());
+  if (auto* flight = missile->GetComponent<Missle>(); flight != nullptr && missleTarget) {
+    flight->rocketTarget = missleTarget;
+  }
   missile->SetActive(true);
 }
 

@@ -132,6 +132,8 @@ class MissleLauncher : public engine::ScriptComponent, public MMGameEventListene
 
   engine::TemplatePtr prefabMissle;
   engine::Ref<engine::FeedbackPlayer> StartMissleFeedback;
+  // Optional: the plane to home in on, where several objects carry the player's tag.
+  engine::Ref<engine::SceneObject> missleTarget;
 
   void OnCreate() override;
   void OnMMEvent(MMGameEvent e) override;
