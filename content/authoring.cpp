@@ -27,6 +27,19 @@ void AuthorSectionBase(engine::SceneObject& section, const engine::Color& ground
   Child(section, "PlayerSpawn")->AddComponent<TypeSpawnPoint>();
 }
 
+void AuthorLongSectionBase(engine::SceneObject& section, float length, float width,
+                           const engine::Color& groundColour) {
+  Child(section, "Start");
+  Child(section, "Active")->SetActive(false);
+  engine::SceneObject* ground =
+      Child(section, "Ground", engine::Vec3(0.0f, -0.5f, 0.5f * length - 4.0f));
+  ground->SetTag("Ground");
+  const engine::Vec3 size(width, 1.0f, length);
+  ground->AddComponent<engine::BoxCollider>()->SetSize(size);
+  AddModel(*ground, engine::Primitive::Box, groundColour, size);
+  Child(section, "PlayerSpawn")->AddComponent<TypeSpawnPoint>();
+}
+
 LevelData NewLevelRow(engine::World& world, const std::string& levelName) {
   LevelData row;
   engine::SceneObject* root = world.CreateObject(levelName);

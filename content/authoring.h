@@ -32,6 +32,11 @@ T* FindInRoots(const engine::Scene& scene) {
 // the player's spawn point.
 void AuthorSectionBase(engine::SceneObject& section, const engine::Color& groundColour);
 
+// A long section along +Z: its start, its switched part, a ground `width` wide and `length`
+// long from 4 behind the start, and the player's spawn point at the start.
+void AuthorLongSectionBase(engine::SceneObject& section, float length, float width,
+                           const engine::Color& groundColour);
+
 // A level-table row under a new root object named `levelName` (the level's name), with its
 // environment (switched off until the level is built), 24 between sections and its own ground
 // colour.

@@ -72,14 +72,7 @@ engine::TemplatePtr LaneTemplate(const std::string& name) {
   return engine::MakeTemplate(
       name,
       [](SceneObject& root) {
-        Child(root, "Start");
-        Child(root, "Active")->SetActive(false);
-        SceneObject* ground = Child(root, "Ground", Vec3(0.0f, -0.5f, 0.5f * kLaneLength - 4.0f));
-        ground->SetTag("Ground");
-        const Vec3 size(8.0f, 1.0f, kLaneLength);
-        ground->AddComponent<engine::BoxCollider>()->SetSize(size);
-        AddModel(*ground, Primitive::Box, kLaneColour, size);
-        Child(root, "PlayerSpawn")->AddComponent<TypeSpawnPoint>();
+        AuthorLongSectionBase(root, kLaneLength, 8.0f, kLaneColour);
         AuthorPins(root);
       },
       name);

@@ -1,13 +1,14 @@
 #include "content/game_scene.h"
 
 #include "content/bomb_level.h"
-#include "content/bowling_level.h"
 #include "content/boss_level.h"
+#include "content/bowling_level.h"
 #include "content/duel_level.h"
 #include "content/gun_level.h"
 #include "content/level_flow.h"
 #include "content/lift_level.h"
 #include "content/rocket_level.h"
+#include "content/plates_level.h"
 #include "content/rocket_ring_level.h"
 #include "content/runner_level.h"
 #include "content/throw_level.h"
@@ -78,6 +79,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddRocketRingLevel(world, scene));
   AddLevel(scene, AddBowlingLevel(world, scene));
   AddLevel(scene, AddRocketLevel(world, scene));
+  AddLevel(scene, AddPlatesLevel(world, scene));
 }
 
 }  // namespace
