@@ -1,5 +1,6 @@
 #include "props/contact/contact_props.h"
 
+#include "characters/racers/tube_race.h"
 #include "flow/object_pooler.h"
 #include "platform/world.h"
 #include "props/reactions/event_reactions.h"
@@ -117,7 +118,7 @@ engine::TimedRoutine RemoveOnContact::ReturnLater(engine::Ref<SceneObject> objec
 // RemoveParentOnColl
 
 void RemoveParentOnColl::OnFirstFrame() {
-  mainRootTrans = Owner().Root();
+  mainRootTrans = FindRacerRoot(Owner());
   InitializeFeedbacks();
 }
 
