@@ -61,10 +61,10 @@ void PlayerMove::OnUpdate() {
     MMGameEvent::Trigger(names::LASTHOLE, RacerName(rootTrans));
     Stop = true;
   }
-  if (!isAI) {
-    if (auto* gui = Korvani::Tools::GUIManager::TryInstance()) {
-      gui->UpdateHealthBar(self->Position().z, -10.0f, TargetPos.z, "Player1");
-    }
+  if (auto* gui = Korvani::Tools::GUIManager::TryInstance()) {
+    // Computer racers fill their bars under their own names, so that the ranking sees them.
+    gui->UpdateHealthBar(self->Position().z, -10.0f, TargetPos.z,
+                         isAI ? RacerName(rootTrans) : std::string("Player1"));
   }
 }
 
@@ -80,7 +80,8 @@ void PlayerMove::OnMMEvent(MMGameEvent e) {
     inBoostMode = false;
     Owner().SetPosition(startingPos);
     Speed = initialSpeed;
-  } else if (e.EventName == names::GameOver) {
+  } else if (e.EventName == names::GameOver || e.EventName == names::ELEMINATE) {
+    // An eliminated racer is out of the race.
     if (IsOwn(e, rootTrans)) Stop = true;
   } else if (e.EventName == names::TargetPos) {
     const Vec3 at = Owner().Position();
@@ -124,6 +125,7 @@ void PlayerAddNewTube::OnFirstFrame() {
   localDelay = delayAdd;
   notReady = true;
   rootTrans = FindRacerRoot(Owner());
+  if (const engine::PhysicsBody* body = mainTubeTrans.Get()) newPos = body->Owner().LocalPosition();
   engine::PrepareIfSet(AddNewFeedback, &Owner());
 }
 
@@ -170,6 +172,15 @@ void PlayerAddNewTube::ReturnTubes() {
 }
 
 void PlayerAddNewTube::OnUpdate() {
+  // A dynamic body keeps its world pose when its racer moves on: it is carried along over the
+  // tower here and keeps its height, which its contact with the top tube gives it.
+  if (engine::PhysicsBody* body = mainTubeTrans.Get(); body != nullptr && !body->IsKinematic()) {
+    SceneObject& o = body->Owner();
+    const Vec3 local = o.LocalPosition();
+    if (local.x != newPos.x || local.z != newPos.z) {
+      o.SetLocalPosition(Vec3(newPos.x, local.y, newPos.z));
+    }
+  }
   if (isAI || notReady || numOfTubes == maxTube) return;
   if (localDelay > 0.0f) {
     localDelay -= engine::Time::deltaTime();

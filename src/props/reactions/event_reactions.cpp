@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "characters/input/kit_characters.h"
+#include "characters/racers/tube_race.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -353,5 +354,5 @@ void ChecKNearByEvent::OnTriggerExit(engine::Collider& other) {
 void Boost::OnTriggerEnter(engine::Collider& other) {
   engine::SceneObject& o = other.Owner();
   if (!o.CompareTag("Player") && !o.CompareTag("Enemy")) return;
-  MMGameEvent::Trigger(names::BOOST, engine::Text(o.Root()->Name()));
+  MMGameEvent::Trigger(names::BOOST, engine::Text(FindRacerRoot(o)->Name()));
 }

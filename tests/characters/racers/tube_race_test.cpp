@@ -177,6 +177,8 @@ TEST_F(TubeRace, TheRacerRunsToItsTrackEndAndReportsIt) {
   EXPECT_NEAR(r.root->Position().z, 3.0f, 0.06f);
   tw.StepSeconds(1.5f);
   EXPECT_NEAR(r.root->Position().z, 6.0f, 1e-4f);
+  // The body rides along over its tower.
+  EXPECT_NEAR(r.body->Position().z, 6.0f, 0.1f);
   EXPECT_EQ(tape->Count("LASTHOLE:Hero"), 1);
   EXPECT_TRUE(r.move->Stop);
   MMGameEvent::Trigger(names::SectionPrepare, "RESTART");
