@@ -12,6 +12,7 @@
 #include "content/rocket_ring_level.h"
 #include "content/runner_level.h"
 #include "content/throw_level.h"
+#include "content/tube_race_level.h"
 #include "flow/coins.h"
 #include "flow/level_section_spawner.h"
 #include "flow/object_pooler.h"
@@ -80,6 +81,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddBowlingLevel(world, scene));
   AddLevel(scene, AddRocketLevel(world, scene));
   AddLevel(scene, AddPlatesLevel(world, scene));
+  AddLevel(scene, AddTubeRaceLevel(world, scene));
 }
 
 }  // namespace

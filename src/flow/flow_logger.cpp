@@ -36,6 +36,7 @@ void FlowLogger::OnMMEvent(MMGameEvent e) {
     LevelBuilt();
   } else if (name == names::SectionStart) {
     lost_ = false;
+    crowned_.clear();
     sink_("SectionStart");
     WatchBossBars();
   } else if (name == names::GOTONEXTSEC) {
@@ -71,6 +72,18 @@ void FlowLogger::OnMMEvent(MMGameEvent e) {
     sink_("plane hit");
   } else if (name == names::RAGDOLLDOWN) {
     sink_(engine::Format("fall {0}", e.EventValue.str()));
+  } else if (name == names::CROWN && !(e.EventValue == crowned_)) {
+    crowned_ = e.EventValue.str();
+    sink_("crown " + crowned_);
+  } else if (name == names::TRIGGERTIMER) {
+    sink_("elimination countdown " + e.EventValue.str());
+  } else if (name == names::ELEMINATE) {
+    sink_("eliminated " + e.EventValue.str());
+  } else if (name == names::CROSSEDLINE) {
+    sink_("finish crossed");
+  } else if (name == names::ADDTUBE || name == names::LostTube) {
+    sink_(engine::Format("{0} {1}", name == names::ADDTUBE ? "tube added" : "tube lost",
+                         e.EventValue.str()));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,8 @@ class FlowLogger : public engine::ScriptComponent, public engine::IEventListener
   Sink sink_;
   int level_ = 0;
   bool lost_ = false;
+  // The racer crowned last, so that only a change of leader makes a line.
+  std::string crowned_;
   // Per screen: -1 not seen yet, 0 hidden, 1 shown.
   std::array<int, 5> shown_{-1, -1, -1, -1, -1};
   // The boss bars of the attempt with the health last written.

@@ -323,3 +323,15 @@ void AnimHelper::OnMMEvent(MMGameEvent e) {
     hasWon = false;
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// TrackEnd
+
+TrackEnd::TrackEnd() {
+  ListenTo<MMGameEvent>(this);
+}
+
+void TrackEnd::OnMMEvent(MMGameEvent e) {
+  if (e.EventName == names::SectionStart)
+    MMGameEvent::Trigger(names::TargetPos, Owner().Position());
+}

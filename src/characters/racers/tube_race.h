@@ -127,3 +127,11 @@ class AnimHelper : public engine::ScriptComponent, public MMGameEventListener {
   void OnFirstFrame() override;
   void OnMMEvent(MMGameEvent e) override;
 };
+
+// The end of the racers' track: tells them where it is when the race starts.
+class TrackEnd : public engine::ScriptComponent, public MMGameEventListener {
+ public:
+  TrackEnd();
+
+  void OnMMEvent(MMGameEvent e) override;
+};

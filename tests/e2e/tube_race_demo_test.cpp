@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/settings_store.h"
+#include "support/demo_run.h"
+
+namespace {
+
+class TubeRaceDemo : public DemoRun {
+ protected:
+  void PlayRace(const char* script, float seconds) { Play(script, seconds, "TubeRaceLevel"); }
+};
+
+TEST_F(TubeRaceDemo, FourTubesEarlyCarryThePlayerOverTheWallsAndFirstOverTheLine) {
+  PlayRace("tube_race_win.txt", 24.0f);
+  const int start = Find("SectionStart");
+  ASSERT_GE(start, 0);
+  // Ranked from the start: the player leads, the countdown runs and the last racer goes.
+  const int crown = Find("crown Player1", start);
+  ASSERT_GT(crown, start);
+  const int countdown = Find("elimination countdown 6", start);
+  ASSERT_GT(countdown, start);
+  const int eliminated = Find("eliminated Bot3", countdown);
+  ASSERT_GT(eliminated, countdown);
+  EXPECT_EQ(Count("tube added Player"), 4);
+  EXPECT_GE(Count("tube lost Player"), 3);
+  const int won = Find(Of("won"));
+  ASSERT_GT(won, eliminated);
+  EXPECT_GE(Find("finish crossed", start), 0);
+  EXPECT_LT(Find("finish crossed", start), won);
+  EXPECT_EQ(Count(Of("lost")), 0);
+  EXPECT_GT(Find("screen won shown", won), won);
+  EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), level + 1);
+  // The player's generated name is stored.
+  const std::string name = engine::SettingsStore::GetString("CurPlayer");
+  ASSERT_GE(name.size(), 4u);
+  EXPECT_TRUE(name[0] >= 'A' && name[0] <= 'Z') << name;
+}
+
+TEST_F(TubeRaceDemo, WithoutTubesThePlayerRunsIntoTheFirstWall) {
+  PlayRace("tube_race_lose.txt", 12.0f);
+  const int start = Find("SectionStart");
+  ASSERT_GE(start, 0);
+  EXPECT_EQ(Count("tube added Player"), 0);
+  const int lost = Find(Of("lost"));
+  ASSERT_GT(lost, start);
+  EXPECT_EQ(Find("fall Attacker", start), lost - 1);
+  EXPECT_EQ(Count(Of("won")), 0);
+  EXPECT_GT(Find("screen death shown", lost), lost);
+  EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 0);
+  // The race goes on without the player: the countdown still takes the last one out.
+  EXPECT_GT(Find("eliminated Bot3", start), start);
+}
+
+}  // namespace
