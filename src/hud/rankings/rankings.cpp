@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "characters/runners/runners.h"
 #include "flow/game_event_names.h"
@@ -34,13 +33,6 @@ void SortByProgress(std::vector<RankedBar>& bars) {
     const FillBarWidget* y = b.second.Get();
     return (x != nullptr ? x->BarProgress() : 0.0f) > (y != nullptr ? y->BarProgress() : 0.0f);
   });
-}
-
-std::string MinutesSecondsText(float seconds) {
-  const long long whole = seconds > 0.0f ? static_cast<long long>(seconds) : 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02lld:%02lld", whole / 60, whole % 60);
-  return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,7 +163,7 @@ engine::TimedRoutine EliminateScript::StartTimerFrom(float time,
   for (;;) {
     if (t <= 0.0f) {
       if (onFinishEvent) onFinishEvent();
-      SetTextIfSet(UITimeLeft, MinutesSecondsText(0.0f));
+      SetTextIfSet(UITimeLeft, engine::FormatMinutesSeconds(0.0f));
       co_return;
     }
     t -= engine::Time::deltaTime();
@@ -181,7 +173,7 @@ engine::TimedRoutine EliminateScript::StartTimerFrom(float time,
       if (panel != nullptr && curSecond >= 1 && curSecond <= 3) {
         engine::ValueTween::PunchScale(*panel, engine::Vec3(0.1f), 0.3f, 0, 0.0f);
       }
-      SetTextIfSet(UITimeLeft, MinutesSecondsText(t));
+      SetTextIfSet(UITimeLeft, engine::FormatMinutesSeconds(t));
       ShowWhoIsLast();
       shown = curSecond;
     }

@@ -77,9 +77,6 @@ class EliminateScript : public engine::GlobalSingleton<EliminateScript>,
   void ShowWhoIsLast();
 };
 
-// Two-digit minutes, a colon, two-digit seconds; minutes are not wrapped at 60.
-std::string MinutesSecondsText(float seconds);
-
 // A runner's place among all auto runners, as "# N", refreshed every few frames.
 class PosRankingMgr : public engine::ScriptComponent {
  public:

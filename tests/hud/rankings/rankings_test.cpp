@@ -163,14 +163,6 @@ TEST_F(Rankings, ATimerValueThatIsNoNumberShowsThePanelAndCountsNothing) {
   EXPECT_TRUE(tw.log().Contains("is not a number"));
 }
 
-TEST(RankingTime, MinutesAndSecondsAreTwoDigitsAndMinutesDoNotWrap) {
-  EXPECT_EQ(MinutesSecondsText(0.0f), "00:00");
-  EXPECT_EQ(MinutesSecondsText(4.98f), "00:04");
-  EXPECT_EQ(MinutesSecondsText(75.0f), "01:15");
-  EXPECT_EQ(MinutesSecondsText(3600.0f), "60:00");
-  EXPECT_EQ(MinutesSecondsText(-2.0f), "00:00");
-}
-
 }  // namespace
 
 namespace {
