@@ -45,11 +45,11 @@ constexpr float kRacerSpeed = 3.0f;
 constexpr int kEliminationSeconds = 6;
 // The ragdoll's limb stays out of its own body's box and crash check, and the countdown pad is
 // no crash.
-constexpr int kLimbLayer = 12;
-constexpr int kRacerLayer = 13;
-constexpr int kPadLayer = 14;
-constexpr int kCrashLayer = 15;
-constexpr int kTubeLayer = 16;
+constexpr int kLimbLayer = 24;
+constexpr int kRacerLayer = 25;
+constexpr int kPadLayer = 26;
+constexpr int kCrashLayer = 27;
+constexpr int kTubeLayer = 28;
 
 struct RacerRow {
   const char* name;
