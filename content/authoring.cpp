@@ -3,6 +3,7 @@
 #include "characters/ragdoll/markers.h"
 #include "characters/ragdoll/ragdoll.h"
 #include "content/visuals.h"
+#include "flow/coins.h"
 #include "platform/animation/animation.h"
 #include "platform/physics/physics.h"
 #include "platform/world.h"
@@ -38,6 +39,19 @@ void AuthorLongSectionBase(engine::SceneObject& section, float length, float wid
   ground->AddComponent<engine::BoxCollider>()->SetSize(size);
   AddModel(*ground, engine::Primitive::Box, groundColour, size);
   Child(section, "PlayerSpawn")->AddComponent<TypeSpawnPoint>();
+}
+
+void AddCoinPickups(engine::SceneObject& section, std::initializer_list<engine::Vec3> points) {
+  int i = 0;
+  for (const engine::Vec3& at : points) {
+    engine::SceneObject* coin = Child(section, ("Coin" + std::to_string(i++)).c_str(), at);
+    coin->SetTag("Coin");
+    auto* volume = coin->AddComponent<engine::SphereCollider>();
+    volume->SetRadius(0.6f);
+    volume->SetTrigger(true);
+    coin->AddComponent<CoinPick>();
+    AddCoinModel(*coin);
+  }
 }
 
 LevelData NewLevelRow(engine::World& world, const std::string& levelName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "flow/level_section_spawner.h"
@@ -36,6 +37,10 @@ void AuthorSectionBase(engine::SceneObject& section, const engine::Color& ground
 // long from 4 behind the start, and the player's spawn point at the start.
 void AuthorLongSectionBase(engine::SceneObject& section, float length, float width,
                            const engine::Color& groundColour);
+
+// Coin pick-ups on a section's road at local points: whatever runs through one picks it up
+// and the wallet is paid at once.
+void AddCoinPickups(engine::SceneObject& section, std::initializer_list<engine::Vec3> points);
 
 // A level-table row under a new root object named `levelName` (the level's name), with its
 // environment (switched off until the level is built), 24 between sections and its own ground

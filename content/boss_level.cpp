@@ -119,8 +119,8 @@ engine::TemplatePtr ArenaTemplate(const char* name, const engine::TemplatePtr& d
 }
 
 // The missed-throw icons, emptied at every start of an attempt.
-GuiHelper* AuthorMissedIcons(World& world) {
-  SceneObject* hud = world.CreateObject("BossHud");
+GuiHelper* AuthorMissedIcons(World& world, SceneObject& environment) {
+  SceneObject* hud = world.CreateObject("BossHud", &environment);
   auto* gui = hud->AddComponent<GuiHelper>();
   SceneObject* panel = Child(*hud, "PanelMissed");
   for (int i = 0; i < 4; ++i)
@@ -141,7 +141,10 @@ LevelData AddBossLevel(World& world, engine::Scene& scene) {
     engine::Log::Error("AddBossLevel: the scene needs the section pool");
     return {};
   }
-  GuiHelper* gui = AuthorMissedIcons(world);
+  LevelData row = NewLevelRow(world, "BossLevel");
+  // The level's own thrower and icons: live and listening only while it is played.
+  AddThrowPlayer(world, scene, *row.Enviroment, Vec3(0.0f, 0.0f, -15.0f));
+  GuiHelper* gui = AuthorMissedIcons(world, *row.Enviroment);
   const engine::TemplatePtr damageNumber = engine::MakeTemplate("BossDamageNumber", nullptr);
   const engine::TemplatePtr first = ThrowSectionTemplate("BossSection1", {-1.5f, 1.5f}, false);
   const engine::TemplatePtr arena = ArenaTemplate("BossArena", damageNumber, gui);
@@ -149,7 +152,6 @@ LevelData AddBossLevel(World& world, engine::Scene& scene) {
   for (const auto& t : {first, arena, goal})
     sectionPool->Pool.push_back({t, 1, true, true});
 
-  LevelData row = NewLevelRow(world, "BossLevel");
   // The ground under the first section and the goal (the arena has its own).
   SceneObject* strip = Child(*row.Enviroment, "GroundStrip", Vec3(0.0f, -0.52f, 20.0f));
   AddMeshRenderer(*strip, engine::Primitive::Box, kGroundColour);

@@ -29,10 +29,10 @@ struct DuelLevel {
   engine::Ref<engine::SceneObject> root;
 };
 
-// Authors the ball-duel level into the scene being built: one section holding the player, the opponent 14 ahead, the cannon, the court's
-// bounds and its camera shot; the ball in the general pool; the time-scale manager. Call it
-// after the pools and the level flow's objects are created; put `row` into the level table.
-// The level's root is named "DuelLevel".
+// Authors the ball-duel level into the scene being built: one section holding the player, the
+// opponent 14 ahead, the cannon, the court's bounds and its camera shot; the ball in the general
+// pool; the time-scale manager. Call it after the pools and the level flow's objects are created;
+// put `row` into the level table. The level's root is named "DuelLevel".
 DuelLevel AddDuelLevel(engine::World& world, engine::Scene& scene);
 
 }  // namespace content

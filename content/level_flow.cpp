@@ -87,6 +87,12 @@ void BuildUiScene(World& world, engine::Scene&) {
   SceneObject* start = Screen(*root, "StartScreen", false, true);
   gui->CanvasStartScreen = start;
   gui->LevelTxt = Label(*start, "LevelTxt");
+  // The raft's progress to its next level, which the raft keeps up; only a gauge.
+  SceneObject* raft = world.CreateObject("RaftProgress", start);
+  auto* raftSlider = world.CreateObject("RaftSlider", raft)->AddComponent<engine::Slider>();
+  raftSlider->SetInteractable(false);
+  gui->RAFT_LEVEL_SLIDER = raftSlider;
+  gui->RAFTING_LEVEL_TO = Label(*raft, "RaftLevelTo", "1");
   engine::Button* startButton = ButtonOn(*start, "StartButton");
   startButton->OnClick().Add(startButton->Owner().AddComponent<FadeOutScreenButton>(),
                              "ButtonAction", false);

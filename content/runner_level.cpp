@@ -7,6 +7,7 @@
 #include "characters/ragdoll/ragdoll.h"
 #include "characters/runners/collect_items.h"
 #include "characters/runners/swerve.h"
+#include "content/authoring.h"
 #include "content/visuals.h"
 #include "flow/button_game_event.h"
 #include "flow/level_section_spawner.h"
@@ -314,6 +315,8 @@ engine::TemplatePtr StackRoad(const engine::TemplatePtr& item) {
           helper->mFishLevel = 0;
           AddModel(*fish, Primitive::Sphere, kFish, Vec3(0.6f, 0.35f, 0.8f));
         }
+        // In the fish lane, past the fish.
+        AddCoinPickups(root, {Vec3(kFishX, 0.6f, 11.2f), Vec3(kFishX, 0.6f, 12.4f)});
         Gate(root, "GatePlus", -1.6f, 18.0f, 1.8f, 3);
         Gate(root, "GateMinus", 1.6f, 18.0f, 1.8f, -2);
         for (const Piece& p : kSpikes)
@@ -386,14 +389,6 @@ LevelData Row(World& world, const char* name, const engine::TemplatePtr& section
   row.ZPosOffset = length;
   row.sectionEnviroments = {SectionEnviroment{section}};
   return row;
-}
-
-template <class T>
-T* FindInRoots(const engine::Scene& scene) {
-  for (SceneObject* root : scene.Roots()) {
-    if (T* t = root->GetComponentInChildren<T>(true)) return t;
-  }
-  return nullptr;
 }
 
 }  // namespace

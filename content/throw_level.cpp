@@ -10,6 +10,7 @@
 #include "characters/character.h"
 #include "characters/ragdoll/markers.h"
 #include "characters/ragdoll/ragdoll.h"
+#include "content/authoring.h"
 #include "content/level_flow.h"
 #include "content/visuals.h"
 #include "flow/game_manager.h"
@@ -46,12 +47,6 @@ constexpr const char* kPlayerWeapon = "ThrowAxe";
 constexpr const char* kEnemyWeapon = "EnemyAxe";
 constexpr std::array<const char*, 8> kThrowerTriggers = {"throw",   "charge", "lose", "fever",
                                                          "victory", "idle",   "run",  "jump"};
-
-SceneObject* Child(SceneObject& parent, const char* name, const Vec3& local = Vec3(0.0f)) {
-  SceneObject* o = World::Get().CreateObject(name, &parent);
-  o->SetLocalPosition(local);
-  return o;
-}
 
 // The throw cycle: "TakeGun" aims, its release throws ("WeaponThrow" early in the clip), a
 // recall ("pulling") ends with "WeaponCatch"; run, jump, fever, victory and lose on triggers.
@@ -247,10 +242,10 @@ void AuthorEnemy(SceneObject& section, const char* name, const Vec3& local) {
 // (child 1), the ground, the spawn point, its enemies 10 ahead and, when asked, a computer
 // thrower 14 ahead facing back, aiming at the start.
 engine::TemplatePtr SectionTemplate(const std::string& name, std::vector<float> enemyXs,
-                                    bool withThrower) {
+                                    bool withThrower, bool withCoins = false) {
   return engine::MakeTemplate(
       name,
-      [enemyXs = std::move(enemyXs), withThrower](SceneObject& root) {
+      [enemyXs = std::move(enemyXs), withThrower, withCoins](SceneObject& root) {
         Child(root, "Start");
         Child(root, "Active")->SetActive(false);
         SceneObject* ground = Child(root, "Ground", Vec3(0.0f, -0.5f, 8.0f));
@@ -258,6 +253,8 @@ engine::TemplatePtr SectionTemplate(const std::string& name, std::vector<float> 
         ground->AddComponent<engine::BoxCollider>()->SetSize(Vec3(24.0f, 1.0f, kSectionStep));
         Child(root, "PlayerSpawn")->AddComponent<TypeSpawnPoint>();
         AddSectionModels(root, enemyXs.empty() && !withThrower);
+        // On the run to the next section, past the enemies.
+        if (withCoins) AddCoinPickups(root, {Vec3(0.0f, 1.0f, 16.0f), Vec3(0.0f, 1.0f, 17.5f)});
         int i = 0;
         for (float x : enemyXs)
           AuthorEnemy(root, ("Enemy" + std::to_string(i++)).c_str(), Vec3(x, 0.0f, 10.0f));
@@ -275,14 +272,6 @@ engine::TemplatePtr SectionTemplate(const std::string& name, std::vector<float> 
       name);
 }
 
-template <class T>
-T* FindInRoots(const engine::Scene& scene) {
-  for (SceneObject* root : scene.Roots()) {
-    if (T* t = root->GetComponentInChildren<T>(true)) return t;
-  }
-  return nullptr;
-}
-
 bool HasRootTagged(const engine::Scene& scene, const char* tag) {
   for (SceneObject* root : scene.Roots()) {
     if (root->CompareTag(tag)) return true;
@@ -296,48 +285,10 @@ void AddReaction(World& world, SceneObject& parent, const char* name, const char
   o->AddComponent<ThrowLevelReaction>(name, value, std::move(reaction));
 }
 
-struct Shots {
-  SceneObject* follow;
-  SceneObject* steady;
-  SceneObject* gameOver;
-};
-
-// The follow shot keeps the thrower framed from behind and above; the steady shot starts at
-// the same framing of the first section.
-Shots AuthorCameras(World& world, engine::Scene& scene, SceneObject& root, SceneObject& player,
-                    const Vec3& playerStart) {
-  const Vec3 offset(0.0f, 9.0f, -8.0f);
-  const engine::Quat look = engine::Euler(40.0f, 0.0f, 0.0f);
-  SceneObject* cams = world.CreateObject("CameraShots", &root);
-  auto shot = [&](const char* name, int priority, bool active) {
-    SceneObject* o = world.CreateObject(name, cams);
-    o->SetPosition(playerStart + offset);
-    o->SetRotation(look);
-    o->AddComponent<engine::CameraShot>()->Priority = priority;
-    o->SetActive(active);
-    return o;
-  };
-  Shots shots{shot("FollowCam", 20, false), shot("SteadyCam", 10, true),
-              shot("GameOverCam", 30, false)};
-  auto* follow = shots.follow->GetComponent<engine::CameraShot>();
-  follow->Follow = &player;
-  follow->HasFollowBody = true;
-  follow->Body.CameraFollowOffset = offset;
-  shots.gameOver->GetComponent<engine::CameraShot>()->LookAt = &player;
-
-  if (!HasRootTagged(scene, "MainCamera")) {
-    SceneObject* main = world.CreateObject("Main Camera");
-    main->SetTag("MainCamera");
-    main->SetPosition(playerStart + offset);
-    main->SetRotation(look);
-    main->AddComponent<engine::Camera>();
-  }
+MyCameraMgr& CameraManager(World& world, engine::Scene& scene) {
   MyCameraMgr* mgr = FindInRoots<MyCameraMgr>(scene);
   if (mgr == nullptr) mgr = world.CreateObject("CameraManager")->AddComponent<MyCameraMgr>();
-  mgr->followCam1 = shots.follow;
-  mgr->stadyCam = shots.steady;
-  mgr->camGameOver = shots.gameOver;
-  return shots;
+  return *mgr;
 }
 
 }  // namespace
@@ -371,45 +322,53 @@ engine::TemplatePtr ThrowSectionTemplate(const std::string& name, std::vector<fl
   return SectionTemplate(name, std::move(enemyXs), withThrower);
 }
 
-ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
-  ThrowLevel level;
-  ZINTMultiObjectPooler* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
-  ObjectPooler* generalPool = FindInRoots<ObjectPooler>(scene);
-  if (sectionPool == nullptr || generalPool == nullptr) {
-    engine::Log::Error("AddThrowLevel: the scene needs the section pool and the general pool");
-    return level;
-  }
-
-  const engine::TemplatePtr playerWeapon = WeaponTemplate(kPlayerWeapon, false);
-  const engine::TemplatePtr enemyWeapon = WeaponTemplate(kEnemyWeapon, true);
-  const std::vector<engine::TemplatePtr> sections = {
-      SectionTemplate("ThrowSection1", {-1.5f, 1.5f}, false),
-      SectionTemplate("ThrowSection2", {-2.0f, 2.0f}, false),
-      SectionTemplate("ThrowSection3", {2.0f}, true),
+void AddLevelShots(World& world, engine::Scene& scene, SceneObject& environment,
+                   SceneObject& player, const Vec3& playerStart) {
+  const Vec3 offset(0.0f, 9.0f, -8.0f);
+  const engine::Quat look = engine::Euler(40.0f, 0.0f, 0.0f);
+  SceneObject* cams = world.CreateObject("CameraShots", &environment);
+  auto shot = [&](const char* name, int priority, bool active) {
+    SceneObject* o = world.CreateObject(name, cams);
+    o->SetPosition(playerStart + offset);
+    o->SetRotation(look);
+    o->AddComponent<engine::CameraShot>()->Priority = priority;
+    o->SetActive(active);
+    return o;
   };
-  const engine::TemplatePtr goal = SectionTemplate("GOAL_Throw", {}, false);
-  for (const auto& t : sections)
-    sectionPool->Pool.push_back({t, 1, true, true});
-  sectionPool->Pool.push_back({goal, 1, true, true});
-  sectionPool->Pool.push_back({playerWeapon, 4, true, true});
-  sectionPool->Pool.push_back({enemyWeapon, 3, true, true});
-  // Stuck weapons given back to the general pool stay free copies of the section pool.
-  generalPool->itemsToPool.push_back({playerWeapon, 0, true, true});
-  generalPool->itemsToPool.push_back({enemyWeapon, 0, true, true});
+  auto* shots = cams->AddComponent<LevelCameraShots>();
+  shots->followCam1 = shot("FollowCam", 20, false);
+  shots->stadyCam = shot("SteadyCam", 10, true);
+  shots->camGameOver = shot("GameOverCam", 30, false);
+  shots->plCharacter = player.GetComponent<Character>();
+  auto* follow = shots->followCam1->GetComponent<engine::CameraShot>();
+  follow->Follow = &player;
+  follow->HasFollowBody = true;
+  follow->Body.CameraFollowOffset = offset;
+  shots->camGameOver->GetComponent<engine::CameraShot>()->LookAt = &player;
 
-  SceneObject* root = world.CreateObject("ThrowLevel");
-  level.root = root;
-  world.CreateObject("WeaponMgr", root)->AddComponent<WeaponMgr>()->weaponPrefabs = {playerWeapon,
-                                                                                     enemyWeapon};
+  if (!HasRootTagged(scene, "MainCamera")) {
+    SceneObject* main = world.CreateObject("Main Camera");
+    main->SetTag("MainCamera");
+    main->SetPosition(playerStart + offset);
+    main->SetRotation(look);
+    main->AddComponent<engine::Camera>();
+  }
+  CameraManager(world, scene);
+}
 
+SceneObject* AddThrowPlayer(World& world, engine::Scene& scene, SceneObject& environment,
+                            const Vec3& playerStart) {
   // The cursor first: it follows the finger before the thrower reads it in the same frame.
-  SceneObject* cursor = world.CreateObject("TargetCursor", root);
+  SceneObject* cursor = world.CreateObject("TargetCursor", &environment);
   cursor->AddComponent<ThrowCursor>();
   Child(*cursor, "Marker")->SetActive(false);
 
-  const Vec3 playerStart(0.0f, 0.0f, kFirstSectionZ);
+  // The thrower stays a scene root (it leaves any parent when a section starts), switched on
+  // and off with the environment.
   SceneObject* player = world.CreateObject("PlayerThrower");
-  level.player = player;
+  player->SetActive(false);
+  world.CreateObject("PlayerSwitch", &environment)->AddComponent<SwitchWithLevel>()->Objects = {
+      player};
   player->SetTag("Player");
   player->SetPosition(playerStart);
   player->AddComponent<Character>()->CharacterType = Character::CharacterTypes::Player;
@@ -423,9 +382,9 @@ ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
   ctrl->projectileArc = arc->AddComponent<ProjectileArc>();
   arc->SetActive(false);
 
-  AuthorCameras(world, scene, *root, *player, playerStart);
+  AddLevelShots(world, scene, environment, *player, playerStart);
 
-  SceneObject* reactions = world.CreateObject("LevelReactions", root);
+  SceneObject* reactions = world.CreateObject("LevelReactions", &environment);
   AddReaction(world, *reactions, GameEventNames::GOTONEXTSEC, "", [](const MMGameEvent&) {
     MMGameEvent::Trigger(GameEventNames::SECTIONDONE, "Player");
   });
@@ -438,7 +397,7 @@ ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
     MMGameEvent::Trigger(GameEventNames::GameOver, "Player");
   });
   const engine::Ref<SceneObject> playerRef(player);
-  const engine::Ref<ObjectPooler> generalRef(generalPool);
+  const engine::Ref<ObjectPooler> generalRef(FindInRoots<ObjectPooler>(scene));
   AddReaction(world, *reactions, GameEventNames::SectionPrepare, "",
               [playerRef, generalRef, playerStart](const MMGameEvent&) {
                 // Throwers released from their sections and stuck weapons go with the attempt.
@@ -457,11 +416,48 @@ ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
                   }
                 }
               });
+  return player;
+}
+
+ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
+  ThrowLevel level;
+  ZINTMultiObjectPooler* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
+  ObjectPooler* generalPool = FindInRoots<ObjectPooler>(scene);
+  if (sectionPool == nullptr || generalPool == nullptr) {
+    engine::Log::Error("AddThrowLevel: the scene needs the section pool and the general pool");
+    return level;
+  }
+
+  const engine::TemplatePtr playerWeapon = WeaponTemplate(kPlayerWeapon, false);
+  const engine::TemplatePtr enemyWeapon = WeaponTemplate(kEnemyWeapon, true);
+  const std::vector<engine::TemplatePtr> sections = {
+      SectionTemplate("ThrowSection1", {-1.5f, 1.5f}, false, true),
+      SectionTemplate("ThrowSection2", {-2.0f, 2.0f}, false, true),
+      SectionTemplate("ThrowSection3", {2.0f}, true, true),
+  };
+  const engine::TemplatePtr goal = SectionTemplate("GOAL_Throw", {}, false);
+  for (const auto& t : sections)
+    sectionPool->Pool.push_back({t, 1, true, true});
+  sectionPool->Pool.push_back({goal, 1, true, true});
+  sectionPool->Pool.push_back({playerWeapon, 4, true, true});
+  sectionPool->Pool.push_back({enemyWeapon, 3, true, true});
+  // Stuck weapons given back to the general pool stay free copies of the section pool.
+  generalPool->itemsToPool.push_back({playerWeapon, 0, true, true});
+  generalPool->itemsToPool.push_back({enemyWeapon, 0, true, true});
+
+  SceneObject* root = world.CreateObject("ThrowLevel");
+  level.root = root;
+  world.CreateObject("WeaponMgr", root)->AddComponent<WeaponMgr>()->weaponPrefabs = {playerWeapon,
+                                                                                     enemyWeapon};
 
   level.row.rootLevel = root;
   level.row.rootSection = root;
   level.row.Enviroment = world.CreateObject("Enviroment", root);
   level.row.Enviroment->SetActive(false);
+  // The player, its listeners and its shots live with the level's environment, so they are
+  // live only while this level is played.
+  level.player =
+      AddThrowPlayer(world, scene, *level.row.Enviroment, Vec3(0.0f, 0.0f, kFirstSectionZ));
   AddEnvironmentModels(*level.row.Enviroment, level.row);
   level.row.GoalLevelPrefab = goal;
   level.row.ZPosOffset = kSectionStep;

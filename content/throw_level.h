@@ -50,14 +50,25 @@ struct ThrowLevel {
 
 // Authors the throw-and-recall level into the scene being built: three sections of ragdoll
 // enemies (the third with a computer thrower) and a goal as section-pool rows, the weapons as
-// rows of both pools, the weapon manager, the player thrower with its animation, cursor and
-// arc, the camera shots (given to the camera manager, made when the scene has none), the main
-// camera when the scene has none, and the level's reactions (a cleared section carries the
-// player on, the end of the run reports the section reached, a fallen player loses, a new
-// attempt puts the player back). Call it after the pools and the level flow's objects are
-// created; it finds the two pools among the scene's roots. Put `row` into
-// `LevelSectionSpawner::levelsData` where the level should be played.
+// rows of both pools, the weapon manager, and the level's thrower (`AddThrowPlayer`). Call it after
+// the pools and the level flow's objects are created; it finds the two pools among the scene's
+// roots. Put `row` into `LevelSectionSpawner::levelsData` where the level should be played.
 ThrowLevel AddThrowLevel(engine::World& world, engine::Scene& scene);
+
+// A level's thrower, the player of a throw-mechanic level, with its cursor, arc, camera shots
+// and reactions (a cleared section carries the player on, the end of the run reports the
+// section reached, a fallen player loses, a new attempt puts the player back at
+// `playerStart`), all under the level's `environment`: the builder switches it on with its
+// level only, so only the current level's player is live and listening.
+engine::SceneObject* AddThrowPlayer(engine::World& world, engine::Scene& scene,
+                                    engine::SceneObject& environment,
+                                    const engine::Vec3& playerStart);
+
+// A level's follow, steady and game-over shots framing `player` from behind and above its
+// start, under the level's `environment` (handed to the camera manager while the level is
+// live); makes the main camera and the camera manager when the scene has none.
+void AddLevelShots(engine::World& world, engine::Scene& scene, engine::SceneObject& environment,
+                   engine::SceneObject& player, const engine::Vec3& playerStart);
 
 // A section of the throw mechanic for other levels played by the same thrower: its start, the
 // part switched on when placed, the ground, the spawn point, ragdoll enemies 10 ahead at

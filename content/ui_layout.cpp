@@ -102,6 +102,12 @@ void StartScreen(SceneObject& root) {
   if (start == nullptr) return;
   Style(start->Find("LevelTxt"), 96.0f);
   Place(start->Find("LevelTxt"), kTop, Vec2(0.0f, -260.0f), Vec2(1000.0f, 140.0f));
+  if (SceneObject* raft = start->Find("RaftProgress")) {
+    Place(raft, kTop, Vec2(0.0f, -420.0f), Vec2(800.0f, 90.0f));
+    Place(raft->Find("RaftSlider"), Vec2(0.0f, 0.5f), Vec2(330.0f, 0.0f), Vec2(660.0f, 60.0f));
+    Place(raft->Find("RaftLevelTo"), Vec2(1.0f, 0.5f), Vec2(-50.0f, 0.0f), Vec2(100.0f, 90.0f));
+    Style(raft->Find("RaftLevelTo"), 64.0f);
+  }
   SceneObject* button = start->Find("StartButton");
   Place(button, kBottom, Vec2(0.0f, 560.0f), Vec2(640.0f, 200.0f));
   Face(button, kStartGreen, "Start", 96.0f);

@@ -34,6 +34,27 @@ engine::CameraFollowBody* MyCameraMgr::transposer() {
 }
 
 void MyCameraMgr::OnFirstFrame() {
+  TakeStartValues();
+  if (!plCharacter) plCharacter = engine::FindObjectOfType<Character>();
+}
+
+void MyCameraMgr::UseShots(const engine::Ref<engine::SceneObject>& follow,
+                           const engine::Ref<engine::SceneObject>& steady,
+                           const engine::Ref<engine::SceneObject>& gameOver,
+                           const engine::Ref<Character>& player) {
+  followCam1 = follow;
+  stadyCam = steady;
+  camGameOver = gameOver;
+  plCharacter = player;
+  TakeStartValues();
+}
+
+void LevelCameraShots::OnActivate() {
+  if (MyCameraMgr* mgr = MyCameraMgr::TryInstance())
+    mgr->UseShots(followCam1, stadyCam, camGameOver, plCharacter);
+}
+
+void MyCameraMgr::TakeStartValues() {
   if (engine::SceneObject* follow = followCam1.Get()) {
     camfollowStartPos = follow->LocalPosition();
     camFollowStartRot = follow->LocalRotation();
@@ -44,7 +65,6 @@ void MyCameraMgr::OnFirstFrame() {
     }
   }
   if (engine::SceneObject* steady = stadyCam.Get()) StandByCamStartPos = steady->Position();
-  if (!plCharacter) plCharacter = engine::FindObjectOfType<Character>();
 }
 
 void MyCameraMgr::SetAxisNames(const char* vertical, const char* horizontal) {

@@ -6,6 +6,18 @@
 
 class Character;
 
+// A level's own camera shots and player, under the level's environment: when the level goes
+// live they become the camera manager's, so no other level's shots are switched on.
+class LevelCameraShots : public engine::ScriptComponent {
+ public:
+  engine::Ref<engine::SceneObject> followCam1;
+  engine::Ref<engine::SceneObject> stadyCam;
+  engine::Ref<engine::SceneObject> camGameOver;
+  engine::Ref<Character> plCharacter;
+
+  void OnActivate() override;
+};
+
 // Switches the game scene's camera shots as the level flows and lets the throw mechanic follow
 // the player for a while before handing over to the steady shot.
 class MyCameraMgr : public engine::GlobalSingleton<MyCameraMgr>,
@@ -47,7 +59,16 @@ class MyCameraMgr : public engine::GlobalSingleton<MyCameraMgr>,
   void OnFirstFrame() override;
   void OnMMEvent(MMGameEvent e) override;
 
+  // Makes these the shots the manager switches and the character it follows (a level's own,
+  // handed over when the level goes live; no character: the live one tagged "Player"), taking
+  // their start values again.
+  void UseShots(const engine::Ref<engine::SceneObject>& follow,
+                const engine::Ref<engine::SceneObject>& steady,
+                const engine::Ref<engine::SceneObject>& gameOver,
+                const engine::Ref<Character>& player);
+
  private:
+  void TakeStartValues();
   engine::TimedRoutine FollowFor(float seconds);
   engine::TimedRoutine GameOverRoutine(float delay);
   engine::TimedRoutine ActivateDestroyCamAfter(float seconds);

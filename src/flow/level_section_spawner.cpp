@@ -337,3 +337,17 @@ void EnableLevel::OnTriggerExit(engine::Collider& other) {
   if (grandparent != nullptr && grandparent->Name().find("GOAL") != std::string::npos) return;
   if (SceneObject* part = FarPartOf(other)) part->SetActive(false);
 }
+
+void SwitchWithLevel::OnActivate() {
+  SwitchAll(true);
+}
+
+void SwitchWithLevel::OnDeactivate() {
+  SwitchAll(false);
+}
+
+void SwitchWithLevel::SwitchAll(bool on) {
+  for (const auto& ref : Objects) {
+    if (engine::SceneObject* o = ref.Get()) o->SetActive(on);
+  }
+}

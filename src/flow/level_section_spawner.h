@@ -115,3 +115,17 @@ class EnableLevel : public engine::ScriptComponent {
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
 };
+
+// Switches objects that stay scene roots (a thrower leaves any parent it has when a section
+// starts) on and off with its own object: placed under a level's environment, they are live
+// only while that level is.
+class SwitchWithLevel : public engine::ScriptComponent {
+ public:
+  std::vector<engine::Ref<engine::SceneObject>> Objects;
+
+  void OnActivate() override;
+  void OnDeactivate() override;
+
+ private:
+  void SwitchAll(bool on);
+};

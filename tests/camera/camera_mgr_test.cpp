@@ -131,3 +131,57 @@ TEST_F(CameraMgrTest, FlowEventsSwitchTheShots) {
   mgr->ResetToStartCamPos();  // no orbit camera: logged, nothing else
   EXPECT_TRUE(w.log().Contains("no orbit camera"));
 }
+
+namespace {
+
+// Two levels' own shots under their environments: the one switched on hands its shots and
+// player to the manager, with their start values, and the section start switches only those.
+TEST_F(CameraMgrTest, ALevelsOwnShotsBecomeTheManagersWhenItsEnvironmentGoesLive) {
+  struct Level {
+    SceneObject* env;
+    SceneObject* follow;
+    SceneObject* steady;
+    Character* player;
+  };
+  auto level = [this](const char* name, int priority, float y) {
+    SceneObject* env = w->CreateObject(name);
+    env->SetActive(false);
+    SceneObject* cams = w->CreateObject("CameraShots", env);
+    auto* shots = cams->AddComponent<LevelCameraShots>();
+    SceneObject* f = w->CreateObject("FollowCam", cams);
+    f->SetActive(false);
+    auto* shot = f->AddComponent<CameraShot>();
+    shot->Priority = priority;
+    shot->HasFollowBody = true;
+    shot->Body.CameraFollowOffset = {0, y, -8};
+    SceneObject* s = w->CreateObject("SteadyCam", cams);
+    s->SetPosition({0, y, -23});
+    SceneObject* p = w->CreateObject("PlayerThrower", env);
+    auto* character = p->AddComponent<Character>();
+    shots->followCam1 = f;
+    shots->stadyCam = s;
+    shots->plCharacter = character;
+    return Level{env, f, s, character};
+  };
+  const Level a = level("EnvA", 20, 9.0f);
+  const Level b = level("EnvB", 30, 5.0f);
+  a.env->SetActive(true);
+  EXPECT_EQ(mgr->followCam1.Get(), a.follow);
+  EXPECT_EQ(mgr->stadyCam.Get(), a.steady);
+  EXPECT_EQ(mgr->camGameOver.Get(), nullptr);
+  EXPECT_EQ(mgr->plCharacter.Get(), a.player);
+  EXPECT_EQ(mgr->mfollowCamPrioInit, 20);
+  EXPECT_FLOAT_EQ(mgr->transponserOffsetInit.y, 9.0f);
+
+  a.env->SetActive(false);
+  b.env->SetActive(true);
+  EXPECT_EQ(mgr->followCam1.Get(), b.follow);
+  EXPECT_EQ(mgr->plCharacter.Get(), b.player);
+  EXPECT_EQ(mgr->mfollowCamPrioInit, 30);
+  EXPECT_FLOAT_EQ(mgr->StandByCamStartPos.y, 5.0f);
+  MMGameEvent::Trigger("SectionStart");
+  EXPECT_TRUE(b.follow->ActiveInHierarchy());
+  EXPECT_FALSE(a.follow->ActiveSelf());
+}
+
+}  // namespace

@@ -23,6 +23,8 @@ TEST_F(DemoRun, WinPlaysTheThrowLevelToTheWonScreenAndBuildsTheNext) {
   EXPECT_EQ(Count("lost level 0"), 0);
   EXPECT_EQ(Count("screen death shown"), 0);
   EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 1);
+  // The level's reward and the coins picked on the runs between the sections, two a run.
+  EXPECT_EQ(engine::SettingsStore::GetInt("MyCoins"), 50 + 3 * 2);
   // The won screen's button builds the next level of the table (the throw level again while
   // it is the only one).
   const auto next = std::find_if(lines.begin() + won, lines.end(), [](const std::string& l) {

@@ -14,11 +14,14 @@
 #include "flow/game_manager.h"
 #include "flow/level_section_spawner.h"
 #include "flow/raft_manager.h"
+#include "hud/gui_manager.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/physics/physics.h"
 #include "platform/scene.h"
 #include "platform/settings_store.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
 #include "support/demo_run.h"
 #include "support/test_world.h"
 
@@ -82,6 +85,10 @@ class RunnerDemo : public ::testing::Test {
 };
 
 // Coins after a level's win: the level reward for level `index` plus the sale.
+// The coins in the fish lane, which both item-stack demos run through: paid when picked, won
+// or lost.
+constexpr int kLaneCoins = 2;
+
 int Reward(int index) {
   return 50 * (index + 1);
 }
@@ -96,7 +103,7 @@ TEST_F(RunnerDemo, TheStackWinSellsSevenItemsAndGrowsTheRaftAtAnyFrameRate) {
     EXPECT_EQ(Count(Level("won level ")), 1) << fps;
     EXPECT_EQ(Count(Level("lost level ")), 0) << fps;
     EXPECT_EQ(Count("screen won shown"), 1) << fps;
-    EXPECT_EQ(engine::SettingsStore::GetInt("MyCoins"), Reward(index) + 7 * 10) << fps;
+    EXPECT_EQ(engine::SettingsStore::GetInt("MyCoins"), Reward(index) + 7 * 10 + kLaneCoins) << fps;
     EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), index + 1) << fps;
     EXPECT_EQ(engine::SettingsStore::GetInt("LastRaftLevel"), 1) << fps;
     EXPECT_EQ(engine::SettingsStore::GetInt("LastActiveMod"), 0) << fps;
@@ -104,6 +111,14 @@ TEST_F(RunnerDemo, TheStackWinSellsSevenItemsAndGrowsTheRaftAtAnyFrameRate) {
     ASSERT_NE(raft, nullptr);
     EXPECT_EQ(raft->mCurrentRaftLevel, 1);
     EXPECT_TRUE(raft->mRaftLevelGroups[1]->Child(0)->ActiveSelf());
+    // The start screen's gauge: the new level's first part of its four, and the level to come.
+    const auto* gui = Korvani::Tools::GUIManager::TryInstance();
+    ASSERT_NE(gui, nullptr);
+    ASSERT_NE(gui->RAFT_LEVEL_SLIDER.Get(), nullptr);
+    EXPECT_FLOAT_EQ(gui->RAFT_LEVEL_SLIDER->MaxValue(), 4.0f) << fps;
+    EXPECT_FLOAT_EQ(gui->RAFT_LEVEL_SLIDER->Value(), 1.0f) << fps;
+    ASSERT_NE(gui->RAFTING_LEVEL_TO.Get(), nullptr);
+    EXPECT_EQ(gui->RAFTING_LEVEL_TO->GetText(), "2") << fps;
   }
 }
 
@@ -117,7 +132,7 @@ TEST_F(RunnerDemo, TheStackLoseRunsIntoTheSpikesUntilTheStackIsGone) {
   EXPECT_EQ(stack->StackCount(), 0);
   EXPECT_TRUE(stack->noMoreBoxes);
   EXPECT_TRUE(tw->log().Contains("NO MORE BOXES.. GAME OVER.."));
-  EXPECT_EQ(engine::SettingsStore::GetInt("MyCoins"), 0);
+  EXPECT_EQ(engine::SettingsStore::GetInt("MyCoins"), kLaneCoins);
   EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 0);  // never won
 }
 

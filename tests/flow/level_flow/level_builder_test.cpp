@@ -344,5 +344,30 @@ TEST_F(LevelBuilderRandom, SwitchesOnChildOneOfTheRandomGoal) {
   EXPECT_TRUE(builder->listSections.back()->Child(1)->ActiveSelf());
 }
 
+// Two levels, each with a root object switched with its environment: building one switches its
+// object on and the other's off, and a rebuild of the same level keeps it on.
+TEST_F(LevelBuilder, RootObjectsSwitchOnAndOffWithTheirLevelsEnvironment) {
+  engine::SceneObject* otherEnv = tw->CreateObject("OtherEnviroment");
+  engine::SceneObject* players[2] = {tw->CreateObject("PlayerA"), tw->CreateObject("PlayerB")};
+  engine::SceneObject* envs[2] = {env, otherEnv};
+  for (int i = 0; i < 2; ++i) {
+    envs[i]->SetActive(false);
+    players[i]->SetActive(false);
+    tw->CreateObject("PlayerSwitch", envs[i])->AddComponent<SwitchWithLevel>()->Objects = {
+        players[i]};
+    LevelData row = Level({Add({"S" + std::to_string(i)})}, Add({"Goal" + std::to_string(i)}));
+    row.Enviroment = envs[i];
+    builder->levelsData.push_back(row);
+    builder->AllEnviroments.emplace_back(envs[i]);
+  }
+  Start();
+  for (int level : {0, 1, 1, 0}) {
+    Korvani::Tools::MyGameManager::CurLevelNum = level;
+    LevelStart();
+    EXPECT_TRUE(players[level]->ActiveInHierarchy()) << level;
+    EXPECT_FALSE(players[1 - level]->ActiveInHierarchy()) << level;
+  }
+}
+
 }  // namespace
 }  // namespace flow_test

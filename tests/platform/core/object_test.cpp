@@ -162,6 +162,21 @@ TEST(SceneObject, ComponentLookups) {
   EXPECT_EQ(w->FindObjectByName("hidden"), nullptr);
   child->SetTag("Player");
   EXPECT_EQ(w->FindWithTag("Player"), child);
+  // Switched-off objects with the tag are skipped, whether off themselves or under a parent
+  // that is off.
+  hidden->SetTag("Player");
+  SceneObject* off = w->CreateObject("off");
+  off->SetTag("Player");
+  off->SetActive(false);
+  SceneObject* under = w->CreateObject("under", off);
+  under->SetTag("Player");
+  EXPECT_EQ(w->FindWithTag("Player"), child);
+  EXPECT_EQ(w->FindAllWithTag("Player"), std::vector<SceneObject*>{child});
+  off->SetActive(true);
+  EXPECT_EQ(w->FindAllWithTag("Player"), (std::vector<SceneObject*>{child, off, under}));
+  off->SetActive(false);
+  root->SetActive(false);
+  EXPECT_EQ(w->FindWithTag("Player"), nullptr);
 }
 
 TEST(Ref, ReadsEmptyOnceTargetIsDestroyed) {
