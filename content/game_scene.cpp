@@ -11,6 +11,7 @@
 #include "content/plates_level.h"
 #include "content/rocket_ring_level.h"
 #include "content/runner_level.h"
+#include "content/saw_level.h"
 #include "content/throw_level.h"
 #include "content/tube_race_level.h"
 #include "flow/coins.h"
@@ -82,6 +83,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddRocketLevel(world, scene));
   AddLevel(scene, AddPlatesLevel(world, scene));
   AddLevel(scene, AddTubeRaceLevel(world, scene));
+  AddLevel(scene, AddSawLevel(world, scene));
 }
 
 }  // namespace

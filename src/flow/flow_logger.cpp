@@ -27,6 +27,13 @@ bool Visible(const engine::SceneObject* screen) {
 
 FlowLogger::FlowLogger(Sink sink) : sink_(std::move(sink)) {
   ListenTo<MMGameEvent>(this);
+  ListenTo<ObjectCutEvent>(this);
+}
+
+void FlowLogger::OnMMEvent(ObjectCutEvent e) {
+  if (!sink_) return;
+  sink_(engine::Format("cut {0}: lower {1} upper {2} triangles", e.name, e.lowerTriangles,
+                       e.upperTriangles));
 }
 
 void FlowLogger::OnMMEvent(MMGameEvent e) {

@@ -8,6 +8,7 @@
 
 #include "flow/game_events.h"
 #include "platform/component.h"
+#include "weapons/blades/splitter.h"
 
 // Writes one line per level-flow event to a sink: level built (its number, sections and their
 // z), screen shown or hidden, "SectionStart", section changes, every change of a boss health
@@ -15,13 +16,16 @@
 // cause; in the ball duel, each serve, hit and change of health.
 class ZINTProgressBar;
 
-class FlowLogger : public engine::ScriptComponent, public engine::IEventListener<MMGameEvent> {
+class FlowLogger : public engine::ScriptComponent,
+                   public engine::IEventListener<MMGameEvent>,
+                   public engine::IEventListener<ObjectCutEvent> {
  public:
   using Sink = std::function<void(std::string_view line)>;
 
   explicit FlowLogger(Sink sink);
 
   void OnMMEvent(MMGameEvent e) override;
+  void OnMMEvent(ObjectCutEvent e) override;
   // Screens are watched once per frame, after the fades of the frame have run.
   void OnLateUpdate() override;
 

@@ -21,6 +21,7 @@
 
 #include "content/bomb_level.h"
 #include "content/content.h"
+#include "content/saw_level.h"
 #include "flow/level_section_spawner.h"
 #include "platform/scene.h"
 #include "support/test_world.h"
@@ -404,6 +405,41 @@ TEST(WindowTest, GunLevelInPlayShowsTheGunnerBehindItsGatesAndTargets) {
               0.9)
         << x;
   }
+  fs::remove_all(dir);
+}
+
+TEST(WindowTest, SawLevelShowsTheFirstCutFallingApartBesideTheRunner) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const int level = LevelIndex(content::kSawLevelName);
+  ASSERT_GT(level, 0);
+  const fs::path dir = fs::temp_directory_path() / ("korvani-saw-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string out = RunCommand(
+      "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+      std::string(KORVANI_GAME) + " --window --level " + std::to_string(level) + " --input " +
+      Source() + "/content/demo/saw_win.txt --frames 300 --seed 1 --data-dir " +
+      (dir / "d").string() + " --screenshot " + (dir / "saw.png").string() +
+      " --screenshot-at 3.6 2>/dev/null");
+  ASSERT_NE(out.find("screenshot " + (dir / "saw.png").string()), std::string::npos) << out;
+  const Picture play = Load(dir / "saw.png");
+  ASSERT_GT(play.width, 100);
+  // The blue runner in the bonus lane, the two green halves of the first bonus block flying
+  // off on either side, the left one showing its pale cut face.
+  EXPECT_GT(play.Share(510, 860, 570, 950,
+                       [](const unsigned char* p) { return p[2] > 100 && p[2] > p[0] + 60; }),
+            0.9);
+  auto green = [](const unsigned char* p) { return p[1] > p[0] + 40 && p[1] > p[2] + 40; };
+  EXPECT_GT(play.Share(290, 730, 330, 770, green), 0.8);
+  EXPECT_GT(play.Share(760, 770, 800, 810, green), 0.8);
+  EXPECT_GT(play.Share(415, 755, 440, 790,
+                       [](const unsigned char* p) {
+                         return p[0] > 200 && p[1] > 190 && p[2] > 150 && p[2] < p[0];
+                       }),
+            0.8);
   fs::remove_all(dir);
 }
 

@@ -87,8 +87,11 @@ void SawScript::PutBack() {
   Owner().SetLocalScale(startLocalScale_);
   canCut = false;
   inShrinkProgress = false;
-  if (ExplodeMe* parts = ExplodeParts.Get(); parts != nullptr && !parts->Owner().ActiveSelf())
-    parts->Owner().SetActive(true);  // re-arms the model the end of the last run broke
+  // Switched off and on, the saw's breakable model re-arms and shows itself whole again.
+  if (ExplodeMe* parts = ExplodeParts.Get(); parts != nullptr && parts->HasExploded()) {
+    parts->Owner().SetActive(false);
+    parts->Owner().SetActive(true);
+  }
 }
 
 void SawScript::ShowCount() const {

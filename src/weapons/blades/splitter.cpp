@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "flow/object_pooler.h"
+#include "platform/event_bus.h"
 #include "platform/layers.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
@@ -116,6 +117,20 @@ SceneObject* SlicedHull::Place(SceneObject* piece, const SceneObject& cut,
   return piece;
 }
 
+void SplitterTrevok::ReportCut(const SceneObject& cut, const SceneObject* lower,
+                               const SceneObject* upper) {
+  auto triangles = [](const SceneObject* piece) -> std::size_t {
+    if (piece == nullptr) return 0;
+    const auto* filter = piece->GetComponent<engine::MeshFilter>();
+    std::size_t n = 0;
+    for (const auto& sub : filter->SharedMesh()->subMeshes)
+      n += sub.size() / 3;
+    return n;
+  };
+  engine::EventBus<ObjectCutEvent>::Publish(
+      ObjectCutEvent{cut.Name(), triangles(lower), triangles(upper)});
+}
+
 bool SplitterTrevok::AlreadyCut(const SceneObject& object) {
   return object.IsDestroyPending() || !object.ActiveInHierarchy();
 }
@@ -156,6 +171,7 @@ void SplitterTrevok::CutGameObjet(SceneObject* goToCut, const engine::MaterialPt
     }
     ToEnemyList(*piece);
   }
+  ReportCut(*goToCut, lower, upper);
   engine::Destroy(goToCut);
 }
 
@@ -175,6 +191,7 @@ void SplitterTrevok::MyCollisions() {
     if (!hull) continue;
     SceneObject* lower = hull->CreateLowerHull(*target, cross, false);
     SceneObject* upper = hull->CreateUpperHull(*target, cross, false);
+    ReportCut(*target, lower, upper);
     engine::Destroy(target);
     for (SceneObject* piece : {lower, upper}) {
       if (piece == nullptr) continue;

@@ -8,6 +8,14 @@
 #include "platform/render/material.h"
 #include "platform/routine.h"
 
+// Told through the event bus whenever an object has been cut: its name and the triangle
+// counts of its two halves (0 for a half that was not made).
+struct ObjectCutEvent {
+  std::string name;
+  std::size_t lowerTriangles = 0;
+  std::size_t upperTriangles = 0;
+};
+
 // A slicing result turned into finished half objects that take the cut object's place,
 // materials and colour.
 class SlicedHull {
@@ -68,4 +76,6 @@ class SplitterTrevok : public engine::ScriptComponent {
 
  private:
   std::optional<SlicedHull> SliceWithPlane(const engine::SceneObject& object) const;
+  static void ReportCut(const engine::SceneObject& cut, const engine::SceneObject* lower,
+                        const engine::SceneObject* upper);
 };
