@@ -10,6 +10,7 @@
 #include "content/rocket_level.h"
 #include "content/plates_level.h"
 #include "content/rocket_ring_level.h"
+#include "content/pickup_level.h"
 #include "content/runner_level.h"
 #include "content/saw_level.h"
 #include "content/throw_level.h"
@@ -84,6 +85,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddPlatesLevel(world, scene));
   AddLevel(scene, AddTubeRaceLevel(world, scene));
   AddLevel(scene, AddSawLevel(world, scene));
+  AddLevel(scene, AddPickupLevel(world, scene));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "content/bomb_level.h"
 #include "content/content.h"
+#include "content/pickup_level.h"
 #include "content/saw_level.h"
 #include "flow/level_section_spawner.h"
 #include "platform/scene.h"
@@ -438,6 +439,40 @@ TEST(WindowTest, SawLevelShowsTheFirstCutFallingApartBesideTheRunner) {
   EXPECT_GT(play.Share(415, 755, 440, 790,
                        [](const unsigned char* p) {
                          return p[0] > 200 && p[1] > 190 && p[2] > 150 && p[2] < p[0];
+                       }),
+            0.8);
+  fs::remove_all(dir);
+}
+
+TEST(WindowTest, PickupLevelShowsTheThrownAxeStuckInTheFirstChaser) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const int level = LevelIndex(content::kPickupLevelName);
+  ASSERT_GT(level, 0);
+  const fs::path dir = fs::temp_directory_path() / ("korvani-pickup-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string out = RunCommand(
+      "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+      std::string(KORVANI_GAME) + " --window --level " + std::to_string(level) + " --input " +
+      Source() + "/content/demo/pickup_win.txt --frames 320 --seed 1 --data-dir " +
+      (dir / "d").string() + " --screenshot " + (dir / "pickup.png").string() +
+      " --screenshot-at 4.9 2>/dev/null");
+  ASSERT_NE(out.find("screenshot " + (dir / "pickup.png").string()), std::string::npos) << out;
+  const Picture play = Load(dir / "pickup.png");
+  ASSERT_GT(play.width, 100);
+  // The blue runner, the red chaser just ahead of it and the grey blade of the axe in it.
+  EXPECT_GT(play.Share(510, 700, 570, 880,
+                       [](const unsigned char* p) { return p[2] > 100 && p[2] > p[0] + 60; }),
+            0.9);
+  EXPECT_GT(play.Share(510, 1050, 570, 1180,
+                       [](const unsigned char* p) { return p[0] > 120 && p[0] > 2 * p[2]; }),
+            0.9);
+  EXPECT_GT(play.Share(555, 1275, 585, 1292,
+                       [](const unsigned char* p) {
+                         return p[0] > 50 && p[0] < 150 && std::abs(p[0] - p[2]) < 25;
                        }),
             0.8);
   fs::remove_all(dir);

@@ -80,6 +80,11 @@ class WeaponHandler : public engine::GlobalSingleton<WeaponHandler>,
   void OnMMEvent(MMGameEvent e) override;
   void OnMMEvent(VantorPointEvent e) override;
 
+ protected:
+  // The character lives in its section, which every attempt replaces: the handler is found by
+  // search among the live objects, and neither moved out of its section nor kept for later.
+  void PreCreate() override {}
+
  private:
   engine::Camera* Cam() const;
   void HandsOnGrips(bool worldRotation);
