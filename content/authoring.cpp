@@ -4,7 +4,12 @@
 #include "characters/ragdoll/ragdoll.h"
 #include "content/visuals.h"
 #include "flow/coins.h"
+<<<<<<< HEAD
 #include "platform/animation/animation.h"
+=======
+#include "flow/multi_object_pooler.h"
+#include "platform/camera/rig.h"
+>>>>>>> a91ccd4 (The one-section levels share their pool rows and follow shot through the authoring helpers)
 #include "platform/physics/physics.h"
 #include "platform/world.h"
 
@@ -84,6 +89,28 @@ void AuthorOneLimbEnemy(engine::SceneObject& section, const std::string& name,
   limb->AddComponent<engine::PhysicsBody>()->SetKinematic(true);
   limb->AddComponent<HelperRagdollRef>()->RagDollScrRef = ragdoll;
   AddModel(*limb, engine::Primitive::Capsule, colour, size);
+LevelData OneSectionLevel(engine::World& world, ZINTMultiObjectPooler& sectionPool,
+                          const std::string& levelName, const engine::TemplatePtr& section,
+                          const engine::TemplatePtr& goal, float zStep) {
+  sectionPool.Pool.push_back({section, 1, true, true});
+  sectionPool.Pool.push_back({goal, 1, true, true});
+  LevelData row = NewLevelRow(world, levelName);
+  row.GoalLevelPrefab = goal;
+  row.ZPosOffset = zStep;
+  row.sectionEnviroments.push_back(SectionEnviroment{section});
+  return row;
+}
+
+void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const char* name,
+                float pitch) {
+  const engine::Vec3 offset(0.0f, 6.0f, -7.0f);
+  engine::SceneObject* cam = Child(section, name, runner.LocalPosition() + offset);
+  cam->SetLocalRotation(engine::Euler(pitch, 0.0f, 0.0f));
+  auto* shot = cam->AddComponent<engine::CameraShot>();
+  shot->Priority = 40;
+  shot->Follow = &runner;
+  shot->HasFollowBody = true;
+  shot->Body.CameraFollowOffset = offset;
 }
 
 }  // namespace content

@@ -106,13 +106,7 @@ SceneObject* AuthorRunner(SceneObject& road) {
   handler->RHTarget = Child(*o, "RightHand", Vec3(0.3f, 1.1f, 0.3f));
   o->SetActive(true);
 
-  SceneObject* cam = Child(road, "PickupCam", Vec3(0.0f, 6.0f, -6.0f));
-  cam->SetLocalRotation(engine::Euler(30.0f, 0.0f, 0.0f));
-  auto* shot = cam->AddComponent<engine::CameraShot>();
-  shot->Priority = 40;
-  shot->Follow = o;
-  shot->HasFollowBody = true;
-  shot->Body.CameraFollowOffset = Vec3(0.0f, 6.0f, -7.0f);
+  FollowShot(road, *o, "PickupCam", 30.0f);
   return o;
 }
 
@@ -221,13 +215,7 @@ LevelData AddPickupLevel(engine::World& world, engine::Scene& scene) {
   }
   const engine::TemplatePtr road = PickupRoad();
   const engine::TemplatePtr goal = PickupGoal();
-  sectionPool->Pool.push_back({road, 1, true, true});
-  sectionPool->Pool.push_back({goal, 1, true, true});
-  LevelData row = NewLevelRow(world, kPickupLevelName);
-  row.GoalLevelPrefab = goal;
-  row.ZPosOffset = kRoadLength + 10.0f;
-  row.sectionEnviroments.push_back(SectionEnviroment{road});
-  return row;
+  return OneSectionLevel(world, *sectionPool, kPickupLevelName, road, goal, kRoadLength + 10.0f);
 }
 
 }  // namespace content

@@ -180,13 +180,7 @@ void AuthorRunner(SceneObject& road, const engine::MaterialPtr& cross) {
   saw->slicerScript = splitter;
   o->SetActive(true);
 
-  SceneObject* cam = Child(road, "SawCam", Vec3(0.0f, 6.0f, -6.0f));
-  cam->SetLocalRotation(engine::Euler(35.0f, 0.0f, 0.0f));
-  auto* shot = cam->AddComponent<engine::CameraShot>();
-  shot->Priority = 40;
-  shot->Follow = o;
-  shot->HasFollowBody = true;
-  shot->Body.CameraFollowOffset = Vec3(0.0f, 6.0f, -7.0f);
+  FollowShot(road, *o, "SawCam", 35.0f);
 }
 
 engine::TemplatePtr SawRoad(const engine::MaterialPtr& cross, const engine::TemplatePtr& blade) {
@@ -243,13 +237,7 @@ LevelData AddSawLevel(engine::World& world, engine::Scene& scene) {
   generalPool->itemsToPool.push_back({blade, 3, true, true});
   const engine::TemplatePtr road = SawRoad(cross, blade);
   const engine::TemplatePtr goal = SawGoal();
-  sectionPool->Pool.push_back({road, 1, true, true});
-  sectionPool->Pool.push_back({goal, 1, true, true});
-  LevelData row = NewLevelRow(world, kSawLevelName);
-  row.GoalLevelPrefab = goal;
-  row.ZPosOffset = kRoadLength + 10.0f;
-  row.sectionEnviroments.push_back(SectionEnviroment{road});
-  return row;
+  return OneSectionLevel(world, *sectionPool, kSawLevelName, road, goal, kRoadLength + 10.0f);
 }
 
 }  // namespace content
