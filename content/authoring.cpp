@@ -8,8 +8,8 @@
 #include "platform/animation/animation.h"
 =======
 #include "flow/multi_object_pooler.h"
+#include "platform/animation/animation.h"
 #include "platform/camera/rig.h"
->>>>>>> a91ccd4 (The one-section levels share their pool rows and follow shot through the authoring helpers)
 #include "platform/physics/physics.h"
 #include "platform/world.h"
 
@@ -89,6 +89,8 @@ void AuthorOneLimbEnemy(engine::SceneObject& section, const std::string& name,
   limb->AddComponent<engine::PhysicsBody>()->SetKinematic(true);
   limb->AddComponent<HelperRagdollRef>()->RagDollScrRef = ragdoll;
   AddModel(*limb, engine::Primitive::Capsule, colour, size);
+}
+
 LevelData OneSectionLevel(engine::World& world, ZINTMultiObjectPooler& sectionPool,
                           const std::string& levelName, const engine::TemplatePtr& section,
                           const engine::TemplatePtr& goal, float zStep) {

@@ -50,13 +50,12 @@ void AddCoinPickups(engine::SceneObject& section, std::initializer_list<engine::
 // colour.
 LevelData NewLevelRow(engine::World& world, const std::string& levelName);
 
-<<<<<<< HEAD
 // A standing one-limb ragdoll enemy at `local`: its body (tagged "Enemy", on `layer`) is what
 // blasts find and routes their hits to the ragdoll.
 void AuthorOneLimbEnemy(engine::SceneObject& section, const std::string& name,
                         const engine::Vec3& local, int layer, const engine::Color& colour,
                         const engine::Vec3& size);
-=======
+
 // A level of one section and its goal, both put into the section pool (one copy each, grown
 // on demand): a new row named `levelName` with `zStep` between them.
 LevelData OneSectionLevel(engine::World& world, ZINTMultiObjectPooler& sectionPool,
@@ -67,6 +66,5 @@ LevelData OneSectionLevel(engine::World& world, ZINTMultiObjectPooler& sectionPo
 // other shots while the section lives.
 void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const char* name,
                 float pitch);
->>>>>>> a91ccd4 (The one-section levels share their pool rows and follow shot through the authoring helpers)
 
 }  // namespace content
