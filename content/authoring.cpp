@@ -4,9 +4,6 @@
 #include "characters/ragdoll/ragdoll.h"
 #include "content/visuals.h"
 #include "flow/coins.h"
-<<<<<<< HEAD
-#include "platform/animation/animation.h"
-=======
 #include "flow/multi_object_pooler.h"
 #include "platform/animation/animation.h"
 #include "platform/camera/rig.h"
