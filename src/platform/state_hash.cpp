@@ -47,10 +47,19 @@ class Fold {
   std::uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
+// Switched-off objects (pooled copies, the templates and roots of levels not played) hold no
+// play state until they are switched on, so they are left out: adding content that stays off
+// does not change the hash of a play that never reaches it.
+std::uint64_t ActiveCount(const std::vector<SceneObject*>& objects) {
+  std::uint64_t n = 0;
+  for (const SceneObject* o : objects)
+    if (o->ActiveSelf()) ++n;
+  return n;
+}
+
 void FoldObject(Fold& f, const SceneObject& o) {
+  if (!o.ActiveSelf()) return;
   f.Text(o.Name());
-  const unsigned char active = o.ActiveSelf() ? 1 : 0;
-  f.Bytes(&active, 1);
   f.Vector(o.Position());
   f.Rotation(o.Rotation());
   for (const auto& c : o.Components()) {
@@ -59,7 +68,7 @@ void FoldObject(Fold& f, const SceneObject& o) {
       f.Vector(body->AngularVelocity());
     }
   }
-  const std::uint64_t children = o.ChildCount();
+  const std::uint64_t children = ActiveCount(o.Children());
   f.Bytes(&children, sizeof children);
   for (const SceneObject* child : o.Children())
     FoldObject(f, *child);
@@ -71,7 +80,7 @@ std::uint64_t StateHash(const World& world) {
   Fold f;
   for (const auto& scene : world.Scenes()) {
     f.Text(scene->Name());
-    const std::uint64_t roots = scene->Roots().size();
+    const std::uint64_t roots = ActiveCount(scene->Roots());
     f.Bytes(&roots, sizeof roots);
     for (const SceneObject* root : scene->Roots())
       FoldObject(f, *root);

@@ -76,3 +76,20 @@ TEST(StateHash, EveryFoldedValueChangesIt) {
     EXPECT_NE(s.Hash(), before) << what;
   }
 }
+
+// Content that stays switched off (pooled copies, levels not played) is not play state.
+TEST(StateHash, ObjectsThatStayOffLeaveItAlone) {
+  SmallPlay s;
+  const std::uint64_t before = s.Hash();
+  SceneObject* pooled = s.tw->CreateObject("pooled");
+  s.tw->CreateObject("inside", pooled)->SetLocalPosition({4, 5, 6});
+  pooled->SetActive(false);
+  s.child->SetActive(false);
+  const std::uint64_t withChildOff = s.Hash();
+  EXPECT_NE(withChildOff, before);
+  s.child->SetName("renamed while off");
+  s.child->SetLocalPosition({9, 9, 9});
+  EXPECT_EQ(s.Hash(), withChildOff);
+  pooled->SetActive(true);
+  EXPECT_NE(s.Hash(), withChildOff);
+}
