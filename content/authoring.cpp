@@ -112,4 +112,10 @@ void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const
   shot->Body.CameraFollowOffset = offset;
 }
 
+void AddLevelShot(LevelData& row, const char* name, const engine::Vec3& local, float pitch) {
+  engine::SceneObject* shot = Child(*row.Enviroment, name, local);
+  shot->SetRotation(engine::Euler(pitch, 0.0f, 0.0f));
+  shot->AddComponent<engine::CameraShot>()->Priority = 25;
+}
+
 }  // namespace content

@@ -67,4 +67,8 @@ LevelData OneSectionLevel(engine::World& world, ZINTMultiObjectPooler& sectionPo
 void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const char* name,
                 float pitch);
 
+// The level's own camera shot in its environment, tilted down by `pitch` degrees: over the
+// follow shot while that level is the one built.
+void AddLevelShot(LevelData& row, const char* name, const engine::Vec3& local, float pitch);
+
 }  // namespace content

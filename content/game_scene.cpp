@@ -15,6 +15,7 @@
 #include "content/saw_level.h"
 #include "content/throw_level.h"
 #include "content/tube_race_level.h"
+#include "content/turret_level.h"
 #include "flow/coins.h"
 #include "flow/level_section_spawner.h"
 #include "flow/object_pooler.h"
@@ -86,6 +87,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddTubeRaceLevel(world, scene));
   AddLevel(scene, AddSawLevel(world, scene));
   AddLevel(scene, AddPickupLevel(world, scene));
+  AddLevel(scene, AddTurretLevel(world, scene));
 }
 
 }  // namespace

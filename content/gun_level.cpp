@@ -10,7 +10,6 @@
 #include "content/visuals.h"
 #include "flow/multi_object_pooler.h"
 #include "platform/animation/animation.h"
-#include "platform/camera/rig.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
@@ -224,9 +223,7 @@ LevelData AddGunLevel(World& world, engine::Scene& scene) {
   LevelData row = NewLevelRow(world, "GunLevel");
   AuthorGunner(world, *row.Enviroment, gun, bullet, slot);
   // Behind and above the gunner, over the follow shot while this level is the one built.
-  SceneObject* shot = Child(*row.Enviroment, "GunCam", Vec3(0.0f, 7.5f, -7.0f));
-  shot->SetRotation(engine::Euler(35.0f, 0.0f, 0.0f));
-  shot->AddComponent<engine::CameraShot>()->Priority = 25;
+  AddLevelShot(row, "GunCam", Vec3(0.0f, 7.5f, -7.0f), 35.0f);
   row.GoalLevelPrefab = goal;
   row.sectionEnviroments = {SectionEnviroment{section}};
   return row;
