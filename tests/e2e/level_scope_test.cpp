@@ -32,6 +32,7 @@ const WinDemo kWinDemos[] = {
     {"LiftLevel", "lift_win.txt", 7.0f},
     {"RocketRingLevel", "rocket_ring_win.txt", 14.0f},
     {"BowlingLevel", "bowling_win.txt", 12.0f},
+    {"TurretLevel", "turret_win.txt", 6.0f},
 };
 
 class LevelScope : public DemoRun, public ::testing::WithParamInterface<WinDemo> {

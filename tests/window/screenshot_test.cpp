@@ -225,6 +225,30 @@ int LevelIndex(std::string_view name) {
   return -1;
 }
 
+// The level named `name` played in a window from its start with the demo `demo`, shot at `at`
+// seconds: the picture, empty when no screenshot was taken.
+Picture LevelShot(const Display& display, std::string_view name, const std::string& demo,
+                  int frames, const char* at) {
+  const int level = LevelIndex(name);
+  EXPECT_GT(level, 0) << name;
+  if (level <= 0) return {};
+  const fs::path dir =
+      fs::temp_directory_path() / ("korvani-" + std::string(name) + "-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path png = dir / "shot.png";
+  const std::string out = RunCommand(
+      "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+      std::string(KORVANI_GAME) + " --window --level " + std::to_string(level) + " --input " +
+      Source() + "/content/demo/" + demo + " --frames " + std::to_string(frames) +
+      " --seed 1 --data-dir " + (dir / "d").string() + " --screenshot " + png.string() +
+      " --screenshot-at " + at + " 2>/dev/null");
+  EXPECT_NE(out.find("screenshot " + png.string()), std::string::npos) << out;
+  Picture shot = Load(png);
+  fs::remove_all(dir);
+  return shot;
+}
+
 TEST(WindowTest, BombLevelInPlayShowsTheCarrierOverItsTarget) {
   Display display;
   if (display.Name().empty()) {
@@ -476,6 +500,29 @@ TEST(WindowTest, PickupLevelShowsTheThrownAxeStuckInTheFirstChaser) {
                        }),
             0.8);
   fs::remove_all(dir);
+}
+
+TEST(WindowTest, TurretLevelShowsTheTurretAimedLeftAtTheHoveringCrate) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const Picture play = LevelShot(display, "TurretLevel", "turret_win.txt", 200, "2.6");
+  ASSERT_GT(play.width, 100);
+  // The dark turret at the bottom middle with its barrel turned to the left (none of it to
+  // the right), the brown crate hovering ahead on the left and the blue vase on the right.
+  auto dark = [](const unsigned char* p) { return p[0] < 100 && p[1] < 110 && p[2] < 120; };
+  EXPECT_GT(play.Share(500, 650, 580, 700, dark), 0.9);
+  EXPECT_GT(play.Share(490, 830, 520, 850, dark), 0.9);
+  EXPECT_LT(play.Share(560, 830, 600, 850, dark), 0.1);
+  EXPECT_GT(play.Share(220, 1360, 280, 1440,
+                       [](const unsigned char* p) {
+                         return p[0] > 110 && p[0] > p[1] + 20 && p[1] > p[2] + 20;
+                       }),
+            0.9);
+  EXPECT_GT(play.Share(1050, 1340, 1075, 1420,
+                       [](const unsigned char* p) { return p[2] > 100 && p[2] > p[0] + 60; }),
+            0.9);
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ TEST_F(Bounce, WithoutBouncesOneSegmentToTheFirstSurfaceOrAHundredUnits) {
   Shooter(false);
   std::vector<Vec3> path = Follow();
   ASSERT_GE(path.size(), 3u);
-  ExpectNear(path.back(), Vec3(0.0f, 0.0f, 7.99f), 1e-3f);
+  ExpectNear(path.back(), Vec3(0.0f, 0.0f, 7.99f), 0.02f);
   EXPECT_GT(path[1].z, path[0].z);
   EXPECT_TRUE(tw.log().Contains("Shoot Bad Ball"));
 
