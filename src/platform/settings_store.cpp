@@ -2,10 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,20 +22,6 @@ namespace engine {
 namespace {
 
 using Value = std::variant<int, std::string>;
-
-struct StoreState {
-  sqlite3* db = nullptr;
-  std::filesystem::path file;
-  std::map<std::string, Value, std::less<>> values;
-  // Keys to write (or delete, when no longer in `values`) at the next Save.
-  std::set<std::string, std::less<>> changed;
-  bool wipe = false;
-};
-
-StoreState& Store() {
-  static StoreState state;
-  return state;
-}
 
 class Statement {
  public:
@@ -80,6 +72,147 @@ class Statement {
 
 std::string ErrorText(sqlite3* db) {
   return sqlite3_errmsg(db);
+}
+
+// What one save writes: the keys with their new values (none for a deleted key), after
+// clearing the table when `wipe` is set.
+struct Batch {
+  bool wipe = false;
+  std::map<std::string, std::optional<Value>, std::less<>> entries;
+
+  bool Empty() const { return !wipe && entries.empty(); }
+
+  // Makes this batch the effect of itself followed by `later`.
+  void Append(Batch&& later) {
+    if (later.wipe) {
+      *this = std::move(later);
+      return;
+    }
+    for (auto& [key, value] : later.entries)
+      entries.insert_or_assign(key, std::move(value));
+  }
+};
+
+// Writes one batch in one transaction; returns the error, or nothing.
+std::string WriteBatch(sqlite3* db, const Batch& batch) {
+  bool ok = Statement(db, "BEGIN IMMEDIATE").Run();
+  Statement upsert(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
+  Statement remove(db, "DELETE FROM settings WHERE key = ?1");
+  if (ok && batch.wipe) ok = Statement(db, "DELETE FROM settings").Run();
+  for (auto entry = batch.entries.begin(); ok && entry != batch.entries.end(); ++entry) {
+    const auto& [key, value] = *entry;
+    if (!value) {
+      ok = remove.Bind(1, key) && remove.Run();
+    } else {
+      ok = upsert.Bind(1, key) &&
+           std::visit([&upsert](const auto& v) { return upsert.Bind(2, v); }, *value) &&
+           upsert.Run();
+    }
+  }
+  if (ok) ok = Statement(db, "COMMIT").Run();
+  if (ok) return {};
+  std::string error = ErrorText(db);
+  Statement(db, "ROLLBACK").Run();
+  return error;
+}
+
+// Commits saves on a thread of its own, so that a save never holds up a frame on the disk
+// (the first commit after opening restarts the WAL, which syncs). Saves not yet written are
+// folded into one batch, so the queue never grows beyond one value per key. A batch that fails
+// is kept and tried again with the next save; its error is reported on the caller's thread.
+class Writer {
+ public:
+  explicit Writer(sqlite3* db) : db_(db), thread_([this] { Run(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Queues `batch` (which may be empty: a retry of what failed before).
+  void Submit(Batch&& batch) {
+    {
+      std::lock_guard lock(mutex_);
+      pending_.Append(std::move(batch));
+      if (pending_.Empty()) return;
+      due_ = true;
+    }
+    wake_.notify_one();
+  }
+
+  // Waits until every submitted batch was tried; returns the errors met since the last call.
+  std::vector<std::string> Wait() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !due_ && !writing_; });
+    return std::exchange(errors_, {});
+  }
+
+  std::vector<std::string> TakeErrors() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(errors_, {});
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return due_ || stop_; });
+      if (!due_) return;
+      Batch batch = std::exchange(pending_, Batch());
+      due_ = false;
+      writing_ = true;
+      lock.unlock();
+      std::string error = WriteBatch(db_, batch);
+      lock.lock();
+      writing_ = false;
+      if (!error.empty()) {
+        // What was saved meanwhile comes after the failed batch.
+        batch.Append(std::exchange(pending_, Batch()));
+        pending_ = std::move(batch);
+        errors_.push_back(std::move(error));
+      }
+      idle_.notify_all();
+    }
+  }
+
+  sqlite3* db_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  Batch pending_;
+  bool due_ = false;
+  bool writing_ = false;
+  bool stop_ = false;
+  std::vector<std::string> errors_;
+  std::thread thread_;
+};
+
+struct StoreState {
+  sqlite3* db = nullptr;
+  std::filesystem::path file;
+  std::map<std::string, Value, std::less<>> values;
+  // Keys to write (or delete, when no longer in `values`) at the next Save.
+  std::set<std::string, std::less<>> changed;
+  bool wipe = false;
+  // Started by the first save; owns `db` from then on.
+  std::unique_ptr<Writer> writer;
+};
+
+StoreState& Store() {
+  static StoreState state;
+  return state;
+}
+
+void ReportErrors(const std::vector<std::string>& errors) {
+  for (const std::string& error : errors) {
+    Log::Error("SettingsStore: saving " + Store().file.string() + " failed (" + error +
+               "); the changes stay in memory and are written with the next save");
+  }
 }
 
 // Read-only checks, so that a file belonging to something else is never changed.
@@ -184,7 +317,9 @@ bool SettingsStore::Open(const std::filesystem::path& file) {
 
 void SettingsStore::Close() {
   Save();
+  Flush();
   StoreState& state = Store();
+  state.writer.reset();
   sqlite3_close(state.db);
   state = StoreState();
 }
@@ -238,33 +373,26 @@ void SettingsStore::DeleteAll() {
 
 void SettingsStore::Save() {
   StoreState& state = Store();
-  if (state.db == nullptr || (!state.wipe && state.changed.empty())) return;
-  sqlite3* db = state.db;
-
-  bool ok = Statement(db, "BEGIN IMMEDIATE").Run();
-  Statement upsert(db, "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)");
-  Statement remove(db, "DELETE FROM settings WHERE key = ?1");
-  if (ok && state.wipe) ok = Statement(db, "DELETE FROM settings").Run();
-  for (auto key = state.changed.begin(); ok && key != state.changed.end(); ++key) {
-    const auto it = state.values.find(*key);
-    if (it == state.values.end()) {
-      ok = remove.Bind(1, *key) && remove.Run();
-    } else {
-      ok = upsert.Bind(1, *key) &&
-           std::visit([&upsert](const auto& value) { return upsert.Bind(2, value); }, it->second) &&
-           upsert.Run();
-    }
-  }
-  if (ok) ok = Statement(db, "COMMIT").Run();
-  if (!ok) {
-    const std::string error = ErrorText(db);
-    Statement(db, "ROLLBACK").Run();
-    Log::Error("SettingsStore: saving " + state.file.string() + " failed (" + error +
-               "); the changes stay in memory");
-    return;
+  if (state.db == nullptr) return;
+  Batch batch;
+  batch.wipe = std::exchange(state.wipe, false);
+  for (const std::string& key : state.changed) {
+    const auto it = state.values.find(key);
+    batch.entries.emplace(
+        key, it == state.values.end() ? std::nullopt : std::optional<Value>(it->second));
   }
   state.changed.clear();
-  state.wipe = false;
+  if (state.writer == nullptr) {
+    if (batch.Empty()) return;
+    state.writer = std::make_unique<Writer>(state.db);
+  }
+  ReportErrors(state.writer->TakeErrors());
+  state.writer->Submit(std::move(batch));
+}
+
+void SettingsStore::Flush() {
+  StoreState& state = Store();
+  if (state.writer) ReportErrors(state.writer->Wait());
 }
 
 bool SettingsStore::IsPersistent() {

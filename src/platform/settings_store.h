@@ -6,8 +6,9 @@
 
 namespace engine {
 
-// The game's persistent settings: integers and texts by key. Values live in memory; Save writes
-// the changes to the SQLite file in one transaction. Without an open file (never opened, or the
+// The game's persistent settings: integers and texts by key. Values live in memory; Save hands
+// the changes to a writer thread that commits them to the SQLite file in one transaction, so a
+// save never waits for the disk. Without an open file (never opened, or the
 // file could not be used) the store works in memory only and never writes anything.
 // A key holds one kind of value: reading it as the other kind gives the default.
 class SettingsStore {
@@ -15,7 +16,7 @@ class SettingsStore {
   // Closes (and saves) any open file, then loads `file`. On failure logs one error naming the
   // file, leaves the file untouched and runs on in memory with no values.
   static bool Open(const std::filesystem::path& file);
-  // Saves, closes the file and forgets every value.
+  // Saves, waits for the writes, closes the file and forgets every value.
   static void Close();
 
   static int GetInt(std::string_view key, int def = 0);
@@ -27,6 +28,8 @@ class SettingsStore {
   static void DeleteAll();
 
   static void Save();
+  // Waits until every save so far has been written (or has failed, which is logged here).
+  static void Flush();
   static bool IsPersistent();
   // The open file; empty in memory-only mode.
   static std::filesystem::path File();

@@ -217,6 +217,7 @@ TEST_F(ScoreClientTest, DeviceIdIsCreatedOnceAndSavedAtOnce) {
   const std::string id = mission->deviceIdGenerated;
   ASSERT_EQ(id.size(), 36u);
   EXPECT_EQ(SettingsStore::GetString(kDeviceIdKey), id);
+  SettingsStore::Flush();  // the writer thread's commit
   EXPECT_EQ(StoredInFile(world_.settings().File(), kDeviceIdKey), id) << "saved before any crash";
 
   auto* high = Make<ZINT_HighScoreSet>();

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -79,6 +80,7 @@ TEST_F(SettingsStoreTest, WritesReachTheFileOnlyOnSave) {
   SettingsStore::SetString("Skin", "red");
   EXPECT_EQ(RowsInFile(settings_.File()), 0);
   SettingsStore::Save();
+  SettingsStore::Flush();
   EXPECT_EQ(RowsInFile(settings_.File()), 2);
 
   SettingsStore::SetInt("Coins", 150);
@@ -91,12 +93,14 @@ TEST_F(SettingsStoreTest, DeletionsReachTheFileOnSave) {
   SettingsStore::SetInt("a", 1);
   SettingsStore::SetInt("b", 2);
   SettingsStore::Save();
+  SettingsStore::Flush();
 
   SettingsStore::DeleteKey("a");
   SettingsStore::DeleteKey("never there");
   EXPECT_FALSE(SettingsStore::HasKey("a"));
   EXPECT_EQ(RowsInFile(settings_.File()), 2);
   SettingsStore::Save();
+  SettingsStore::Flush();
   EXPECT_EQ(RowsInFile(settings_.File()), 1);
 
   SettingsStore::DeleteAll();
@@ -105,6 +109,55 @@ TEST_F(SettingsStoreTest, DeletionsReachTheFileOnSave) {
   EXPECT_FALSE(SettingsStore::HasKey("b"));
   EXPECT_EQ(SettingsStore::GetInt("c"), 3);
   EXPECT_EQ(RowsInFile(settings_.File()), 1);
+}
+
+// Saves follow each other faster than the file is written: the file ends as the last one left
+// the values, whatever mix of writes, deletions and wipes came before.
+TEST_F(SettingsStoreTest, SavesInARowEndAsTheLastOne) {
+  for (int i = 0; i < 60; ++i) {
+    SettingsStore::SetInt("n" + std::to_string(i % 9), i);
+    if (i % 7 == 0) SettingsStore::DeleteKey("n" + std::to_string((i + 3) % 9));
+    if (i == 31) SettingsStore::DeleteAll();
+    SettingsStore::Save();
+  }
+  SettingsStore::Flush();
+  std::map<std::string, int> saved;
+  for (int k = 0; k < 9; ++k) {
+    const std::string key = "n" + std::to_string(k);
+    if (SettingsStore::HasKey(key)) saved[key] = SettingsStore::GetInt(key);
+  }
+  ASSERT_TRUE(settings_.Reopen());
+  for (int k = 0; k < 9; ++k) {
+    const std::string key = "n" + std::to_string(k);
+    EXPECT_EQ(SettingsStore::HasKey(key), saved.contains(key)) << key;
+    EXPECT_EQ(SettingsStore::GetInt(key, -1), saved.contains(key) ? saved[key] : -1) << key;
+  }
+  EXPECT_EQ(RowsInFile(settings_.File()), static_cast<int>(saved.size()));
+}
+
+// A save that cannot be written (another program holds the file's write lock) is reported once
+// and written with the next save.
+TEST_F(SettingsStoreTest, AFailedSaveIsWrittenWithTheNextOne) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(settings_.File().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  LogCapture log;
+  SettingsStore::SetInt("Coins", 5);
+  SettingsStore::Save();
+  SettingsStore::Flush();
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  EXPECT_TRUE(log.Contains(settings_.File().string()));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  SettingsStore::Save();  // nothing new: the failed write alone
+  SettingsStore::Flush();
+  EXPECT_EQ(RowsInFile(settings_.File()), 1);
+  SettingsStore::SetInt("Gems", 2);
+  ASSERT_TRUE(settings_.Reopen());
+  EXPECT_EQ(SettingsStore::GetInt("Coins"), 5);
+  EXPECT_EQ(SettingsStore::GetInt("Gems"), 2);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
 }
 
 TEST_F(SettingsStoreTest, AnyKeyOrValueRoundTrips) {
