@@ -1,5 +1,6 @@
 #include "content/authoring.h"
 
+#include "characters/character.h"
 #include "characters/ragdoll/markers.h"
 #include "characters/ragdoll/ragdoll.h"
 #include "content/visuals.h"
@@ -116,6 +117,22 @@ void AddLevelShot(LevelData& row, const char* name, const engine::Vec3& local, f
   engine::SceneObject* shot = Child(*row.Enviroment, name, local);
   shot->SetRotation(engine::Euler(pitch, 0.0f, 0.0f));
   shot->AddComponent<engine::CameraShot>()->Priority = 25;
+}
+
+engine::SceneObject* AuthorPlayerRunnerBody(engine::SceneObject& section, const char* name,
+                                            const engine::Vec3& local) {
+  engine::SceneObject* o = Child(section, name, local);
+  o->SetActive(false);
+  o->SetTag("Player");
+  o->AddComponent<Character>()->CharacterType = Character::CharacterTypes::Player;
+  auto* volume = o->AddComponent<engine::BoxCollider>();
+  volume->SetSize(engine::Vec3(0.8f, 1.6f, 0.6f));
+  volume->SetCenter(engine::Vec3(0.0f, 0.8f, 0.0f));
+  volume->SetTrigger(true);
+  auto* body = o->AddComponent<engine::PhysicsBody>();
+  body->SetKinematic(true);
+  body->SetUseGravity(false);
+  return o;
 }
 
 }  // namespace content

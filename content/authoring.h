@@ -62,6 +62,12 @@ LevelData OneSectionLevel(engine::World& world, ZINTMultiObjectPooler& sectionPo
                           const std::string& levelName, const engine::TemplatePtr& section,
                           const engine::TemplatePtr& goal, float zStep);
 
+// The body of a runner the player drives, at `local`, switched off for the caller to finish
+// (switch it on when done): tagged "Player", its character, a 0.8 x 1.6 x 0.6 trigger volume
+// standing on its origin and a kinematic body without gravity.
+engine::SceneObject* AuthorPlayerRunnerBody(engine::SceneObject& section, const char* name,
+                                            const engine::Vec3& local);
+
 // A camera shot of the section that follows `runner` from behind and above, over the level's
 // other shots while the section lives.
 void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const char* name,

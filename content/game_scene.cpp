@@ -3,14 +3,15 @@
 #include "content/bomb_level.h"
 #include "content/boss_level.h"
 #include "content/bowling_level.h"
+#include "content/crash_level.h"
 #include "content/duel_level.h"
 #include "content/gun_level.h"
 #include "content/level_flow.h"
 #include "content/lift_level.h"
-#include "content/rocket_level.h"
-#include "content/plates_level.h"
-#include "content/rocket_ring_level.h"
 #include "content/pickup_level.h"
+#include "content/plates_level.h"
+#include "content/rocket_level.h"
+#include "content/rocket_ring_level.h"
 #include "content/runner_level.h"
 #include "content/saw_level.h"
 #include "content/throw_level.h"
@@ -88,6 +89,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddSawLevel(world, scene));
   AddLevel(scene, AddPickupLevel(world, scene));
   AddLevel(scene, AddTurretLevel(world, scene));
+  AddLevel(scene, AddCrashLevel(world, scene));
 }
 
 }  // namespace

@@ -134,17 +134,7 @@ void AuthorLauncher(SceneObject& road, const engine::TemplatePtr& blade) {
 
 // The runner with the saw held out in front of it (the saw is its grandchild).
 void AuthorRunner(SceneObject& road, const engine::MaterialPtr& cross) {
-  SceneObject* o = Child(road, "SawRunner", Vec3(0.0f, 0.0f, 1.0f));
-  o->SetActive(false);
-  o->SetTag("Player");
-  o->AddComponent<Character>()->CharacterType = Character::CharacterTypes::Player;
-  auto* volume = o->AddComponent<engine::BoxCollider>();
-  volume->SetSize(Vec3(0.8f, 1.6f, 0.6f));
-  volume->SetCenter(Vec3(0.0f, 0.8f, 0.0f));
-  volume->SetTrigger(true);
-  auto* body = o->AddComponent<engine::PhysicsBody>();
-  body->SetKinematic(true);
-  body->SetUseGravity(false);
+  SceneObject* o = AuthorPlayerRunnerBody(road, "SawRunner", Vec3(0.0f, 0.0f, 1.0f));
   AddBodyModel(*o, kRunnerColour);
   auto* runner = o->AddComponent<SwerveTouch>();
   runner->BMoveType = SwerveTouch::BodyMoveType::MoveRigibody;

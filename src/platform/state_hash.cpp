@@ -47,18 +47,18 @@ class Fold {
   std::uint64_t hash_ = 0xcbf29ce484222325ull;
 };
 
-// Switched-off objects (pooled copies, the templates and roots of levels not played) hold no
-// play state until they are switched on, so they are left out: adding content that stays off
-// does not change the hash of a play that never reaches it.
-std::uint64_t ActiveCount(const std::vector<SceneObject*>& objects) {
-  std::uint64_t n = 0;
-  for (const SceneObject* o : objects)
-    if (o->ActiveSelf()) ++n;
-  return n;
-}
-
-void FoldObject(Fold& f, const SceneObject& o) {
-  if (!o.ActiveSelf()) return;
+// Only live objects are folded: switched on, and holding components or live children. Switched-
+// off objects (pooled copies, the sections of levels not played) and empty switched-on groups
+// above nothing live (a level's root while the level is not played) hold no play state, so
+// content that a play never reaches leaves its hash alone. Each live object folds the hash of
+// its live children, so the order and count of what is live are part of the hash.
+bool FoldObject(Fold& f, const SceneObject& o) {
+  if (!o.ActiveSelf()) return false;
+  Fold children;
+  std::uint64_t live = 0;
+  for (const SceneObject* child : o.Children())
+    if (FoldObject(children, *child)) ++live;
+  if (live == 0 && o.Components().empty()) return false;
   f.Text(o.Name());
   f.Vector(o.Position());
   f.Rotation(o.Rotation());
@@ -68,10 +68,10 @@ void FoldObject(Fold& f, const SceneObject& o) {
       f.Vector(body->AngularVelocity());
     }
   }
-  const std::uint64_t children = ActiveCount(o.Children());
-  f.Bytes(&children, sizeof children);
-  for (const SceneObject* child : o.Children())
-    FoldObject(f, *child);
+  f.Bytes(&live, sizeof live);
+  const std::uint64_t below = children.Value();
+  f.Bytes(&below, sizeof below);
+  return true;
 }
 
 }  // namespace
@@ -80,10 +80,13 @@ std::uint64_t StateHash(const World& world) {
   Fold f;
   for (const auto& scene : world.Scenes()) {
     f.Text(scene->Name());
-    const std::uint64_t roots = ActiveCount(scene->Roots());
-    f.Bytes(&roots, sizeof roots);
+    Fold roots;
+    std::uint64_t live = 0;
     for (const SceneObject* root : scene->Roots())
-      FoldObject(f, *root);
+      if (FoldObject(roots, *root)) ++live;
+    f.Bytes(&live, sizeof live);
+    const std::uint64_t below = roots.Value();
+    f.Bytes(&below, sizeof below);
   }
   return f.Value();
 }

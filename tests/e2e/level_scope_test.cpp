@@ -33,6 +33,7 @@ const WinDemo kWinDemos[] = {
     {"RocketRingLevel", "rocket_ring_win.txt", 14.0f},
     {"BowlingLevel", "bowling_win.txt", 12.0f},
     {"TurretLevel", "turret_win.txt", 6.0f},
+    {"CrashLevel", "crash_win.txt", 12.0f},
 };
 
 class LevelScope : public DemoRun, public ::testing::WithParamInterface<WinDemo> {

@@ -21,6 +21,7 @@
 
 #include "content/bomb_level.h"
 #include "content/content.h"
+#include "content/crash_level.h"
 #include "content/pickup_level.h"
 #include "content/saw_level.h"
 #include "flow/level_section_spawner.h"
@@ -523,6 +524,50 @@ TEST(WindowTest, TurretLevelShowsTheTurretAimedLeftAtTheHoveringCrate) {
   EXPECT_GT(play.Share(1050, 1340, 1075, 1420,
                        [](const unsigned char* p) { return p[2] > 100 && p[2] > p[0] + 60; }),
             0.9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowTest, CrashLevelShowsTheCrateWallBrokenBehindTheRunner) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const int level = LevelIndex(content::kCrashLevelName);
+  ASSERT_GT(level, 0);
+  const fs::path dir = fs::temp_directory_path() / ("korvani-crash-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string out = RunCommand(
+      "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+      std::string(KORVANI_GAME) + " --window --level " + std::to_string(level) + " --input " +
+      Source() + "/content/demo/crash_win.txt --frames 200 --seed 1 --data-dir " +
+      (dir / "d").string() + " --screenshot " + (dir / "crash.png").string() +
+      " --screenshot-at 2.6 2>/dev/null");
+  ASSERT_NE(out.find("screenshot " + (dir / "crash.png").string()), std::string::npos) << out;
+  const Picture play = Load(dir / "crash.png");
+  ASSERT_GT(play.width, 100);
+  // The blue runner, the wall's crates fallen apart on either side of the way it broke through
+  // with the road showing between them, and the red barrier ahead in the middle of the road.
+  EXPECT_GT(play.Share(480, 690, 600, 870,
+                       [](const unsigned char* p) { return p[2] > 100 && p[2] > p[0] + 60; }),
+            0.9);
+  auto crate = [](const unsigned char* p) {
+    return p[0] > 110 && p[0] > p[1] + 25 && p[1] > p[2] + 25;
+  };
+  EXPECT_GT(play.Share(300, 340, 490, 520, crate), 0.9);
+  EXPECT_GT(play.Share(580, 340, 790, 520, crate), 0.9);
+  EXPECT_GT(play.Share(532, 360, 546, 500,
+                       [](const unsigned char* p) {
+                         return std::abs(p[0] - p[2]) < 30 && p[0] > 90 && p[0] < 160;
+                       }),
+            0.8);
+  EXPECT_GT(play.Share(620, 1330, 820, 1400,
+                       [](const unsigned char* p) { return p[0] > 120 && p[0] > 2 * p[2]; }),
+            0.9);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct SmallPlay {
     root = tw->CreateObject("root");
     child = tw->CreateObject("child", root);
     child->SetLocalPosition({1, 2, 3});
+    child->AddComponent<BoxCollider>();
     ball = tw->CreateObject("ball");
     ball->AddComponent<SphereCollider>();
     body = ball->AddComponent<PhysicsBody>();
@@ -67,7 +68,8 @@ TEST(StateHash, EveryFoldedValueChangesIt) {
        [](SmallPlay& s) {
          s.body->SetAngularVelocity({1, 0, 0});
        }},
-      {"a new object", [](SmallPlay& s) { s.tw->CreateObject("new"); }},
+      {"a new object",
+       [](SmallPlay& s) { s.tw->CreateObject("new")->AddComponent<SphereCollider>(); }},
   };
   for (const auto& [what, change] : changes) {
     SmallPlay s;
@@ -77,13 +79,18 @@ TEST(StateHash, EveryFoldedValueChangesIt) {
   }
 }
 
-// Content that stays switched off (pooled copies, levels not played) is not play state.
+// Content that stays switched off (pooled copies, levels not played), and empty groups above
+// it, are not play state.
 TEST(StateHash, ObjectsThatStayOffLeaveItAlone) {
   SmallPlay s;
   const std::uint64_t before = s.Hash();
-  SceneObject* pooled = s.tw->CreateObject("pooled");
-  s.tw->CreateObject("inside", pooled)->SetLocalPosition({4, 5, 6});
+  SceneObject* level = s.tw->CreateObject("level root");
+  SceneObject* pooled = s.tw->CreateObject("pooled", level);
+  SceneObject* inside = s.tw->CreateObject("inside", pooled);
+  inside->SetLocalPosition({4, 5, 6});
+  inside->AddComponent<BoxCollider>();
   pooled->SetActive(false);
+  EXPECT_EQ(s.Hash(), before);
   s.child->SetActive(false);
   const std::uint64_t withChildOff = s.Hash();
   EXPECT_NE(withChildOff, before);

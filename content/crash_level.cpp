@@ -1,0 +1,237 @@
+#include "content/crash_level.h"
+
+#include <string>
+
+#include "characters/character.h"
+#include "characters/runners/swerve.h"
+#include "content/authoring.h"
+#include "content/visuals.h"
+#include "flow/game_event_names.h"
+#include "flow/multi_object_pooler.h"
+#include "flow/object_pooler.h"
+#include "platform/log.h"
+#include "platform/physics/physics.h"
+#include "platform/pool_lifecycle.h"
+#include "platform/world.h"
+#include "props/contact/contact_props.h"
+#include "props/reactions/event_reactions.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::Primitive;
+using engine::SceneObject;
+using engine::Vec3;
+
+constexpr float kRoadLength = 60.0f;
+constexpr float kFinishZ = 54.0f;
+constexpr const char* kWreck = "RunnerWreck";
+constexpr const char* kBonus = "CrashBonusStar";
+
+constexpr Color kRoadColour{0.45f, 0.5f, 0.55f};
+constexpr Color kRunnerColour{0.2f, 0.45f, 0.9f};
+constexpr Color kWreckColour{0.25f, 0.25f, 0.3f};
+constexpr Color kCrateColour{0.75f, 0.5f, 0.25f};
+constexpr Color kBarrierColour{0.9f, 0.2f, 0.15f};
+constexpr Color kGemColour{0.3f, 0.9f, 0.9f};
+constexpr Color kLampColour{0.85f, 0.85f, 0.3f};
+constexpr Color kBannerColour{1.0f, 1.0f, 1.0f};
+constexpr Color kBonusColour{1.0f, 0.85f, 0.1f};
+
+constexpr float kWallZ = 8.0f;
+constexpr float kGemZ[] = {13.0f, 15.0f};
+// Barriers across the middle of the road; the lanes at x = +-2 stay open.
+constexpr Vec3 kBarriers[] = {{0.0f, 0.6f, 22.0f}, {0.0f, 0.6f, 30.0f}, {0.0f, 0.6f, 40.0f}};
+constexpr Vec3 kBarrierSize{2.6f, 1.2f, 0.6f};
+constexpr Vec3 kLampAt{-2.0f, 1.0f, 34.0f};
+constexpr Vec3 kFallingCrateAt{2.0f, 4.0f, 44.0f};
+
+// The runner's wreck, taken from the general pool when it crashes.
+engine::TemplatePtr WreckTemplate() {
+  return engine::MakeTemplate(
+      kWreck,
+      [](SceneObject& root) {
+        root.AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.8f, 0.8f, 0.8f));
+        auto* body = root.AddComponent<engine::PhysicsBody>();
+        body->SetMass(2.0f);
+        AddModel(root, Primitive::Box, kWreckColour, Vec3(0.8f, 0.8f, 0.8f));
+      },
+      kWreck);
+}
+
+// The star a fallen crate leaves where it lands; it vanishes when the runner touches it.
+engine::TemplatePtr BonusTemplate() {
+  return engine::MakeTemplate(
+      kBonus,
+      [](SceneObject& root) {
+        auto* volume = root.AddComponent<engine::SphereCollider>();
+        volume->SetRadius(0.5f);
+        volume->SetTrigger(true);
+        root.AddComponent<RemoveOnContact>()->removeMe = RemoveOnContact::RemoveMe::myself;
+        AddModel(root, Primitive::Sphere, kBonusColour, Vec3(0.6f));
+        root.AddComponent<engine::PoolLifecycle>();
+      },
+      kBonus);
+}
+
+// A crate wall the runner breaks through: the whole wall, and its pieces that fall apart.
+void AuthorCrateWall(SceneObject& road) {
+  SceneObject* wall = Child(road, "CrateWall", Vec3(-2.0f, 0.0f, kWallZ));
+  auto* volume = wall->AddComponent<engine::BoxCollider>();
+  volume->SetSize(Vec3(2.0f, 2.0f, 0.6f));
+  volume->SetCenter(Vec3(0.0f, 1.0f, 0.0f));
+  volume->SetTrigger(true);
+  auto* breakable = wall->AddComponent<ShowPartsExploded>();
+  breakable->TagsToTrigger = {"Player"};
+  SceneObject* whole = Child(*wall, "Whole");
+  AddModel(*whole, Primitive::Box, kCrateColour, Vec3(2.0f, 2.0f, 0.6f), Vec3(0.0f, 1.0f, 0.0f));
+  breakable->RootObj = whole;
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 at((i % 2) * 1.0f - 0.5f, (i / 2) * 1.0f + 0.5f, 0.0f);
+    SceneObject* piece = Child(*wall, ("Piece" + std::to_string(i)).c_str(), at);
+    piece->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.9f, 0.9f, 0.5f));
+    piece->AddComponent<engine::PhysicsBody>()->SetMass(0.5f);
+    AddModel(*piece, Primitive::Box, kCrateColour, Vec3(0.9f, 0.9f, 0.5f));
+    piece->SetActive(false);
+    breakable->Parts.emplace_back(piece);
+  }
+}
+
+void AuthorGems(SceneObject& road) {
+  int i = 0;
+  for (float z : kGemZ) {
+    SceneObject* gem = Child(road, ("Gem" + std::to_string(i++)).c_str(), Vec3(-2.0f, 0.8f, z));
+    auto* volume = gem->AddComponent<engine::SphereCollider>();
+    volume->SetRadius(0.5f);
+    volume->SetTrigger(true);
+    gem->AddComponent<RemoveOnContact>()->removeMe = RemoveOnContact::RemoveMe::myself;
+    AddModel(*gem, Primitive::Sphere, kGemColour, Vec3(0.5f));
+  }
+}
+
+void AuthorBarriers(SceneObject& road) {
+  int i = 0;
+  for (const Vec3& at : kBarriers) {
+    SceneObject* barrier = Child(road, ("Barrier" + std::to_string(i++)).c_str(), at);
+    barrier->SetTag("Obstacle");
+    barrier->AddComponent<engine::BoxCollider>()->SetSize(kBarrierSize);
+    AddModel(*barrier, Primitive::Box, kBarrierColour, kBarrierSize);
+  }
+}
+
+// A lamp post the runner's shoulder knocks off its base as it goes by.
+void AuthorLamp(SceneObject& road) {
+  SceneObject* base = Child(road, "LampBase", kLampAt);
+  SceneObject* lamp = Child(*base, "Lamp");
+  auto* volume = lamp->AddComponent<engine::BoxCollider>();
+  volume->SetSize(Vec3(0.3f, 2.0f, 0.3f));
+  volume->SetTrigger(true);
+  auto* body = lamp->AddComponent<engine::PhysicsBody>();
+  body->SetKinematic(true);
+  body->SetMass(1.0f);
+  auto* part = lamp->AddComponent<ExplodePart>();
+  part->ExplOnEvent = ExplodePart::ExplTypeCol::Both;
+  part->TagsCollide = {"Player"};
+  part->ExplForce = 40.0f;
+  part->UpForce = 2.0f;
+  AddModel(*lamp, Primitive::Cylinder, kLampColour, Vec3(0.3f, 2.0f, 0.3f));
+}
+
+// A crate that drops from the sky at the start and leaves a star where it lands.
+void AuthorFallingCrate(SceneObject& road, const engine::TemplatePtr& bonus) {
+  SceneObject* crate = Child(road, "FallingCrate", kFallingCrateAt);
+  crate->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.8f));
+  auto* body = crate->AddComponent<engine::PhysicsBody>();
+  body->SetMass(1.0f);
+  crate->AddComponent<SpawnBonus>()->BonusPrefab = bonus;
+  AddModel(*crate, Primitive::Box, kCrateColour, Vec3(0.8f));
+}
+
+void AuthorFinish(SceneObject& road) {
+  SceneObject* line = Child(road, "FinishLine", Vec3(0.0f, 0.8f, kFinishZ));
+  auto* box = line->AddComponent<engine::BoxCollider>();
+  box->SetSize(Vec3(8.0f, 1.6f, 0.3f));
+  box->SetTrigger(true);
+  auto* relay = line->AddComponent<ZINTOnTrigerEnterMM>();
+  relay->CheckTags = {"Player"};
+  relay->TriggerEventName = GameEventNames::SectionCompleted;
+  AddModel(*line, Primitive::Box, kBannerColour, Vec3(8.0f, 0.05f, 0.6f), Vec3(0.0f, -0.78f, 0.0f));
+  // The banner over the line marks the way from afar and gets out of the view up close.
+  SceneObject* marker = Child(road, "FinishMarker", Vec3(0.0f, 0.0f, kFinishZ));
+  SceneObject* banner = Child(*marker, "Banner", Vec3(0.0f, 4.0f, 0.0f));
+  AddModel(*banner, Primitive::Box, kBannerColour, Vec3(6.0f, 1.0f, 0.2f));
+  banner->SetActive(false);
+  auto* show = marker->AddComponent<ShowObjectOnDistance>();
+  show->OjbetToShow = banner;
+  show->ShowAtDistance = 12.0f;
+  show->checkEachSec = 0.5f;
+}
+
+// The runner: swerves with the finger; a barrier it meets wrecks it and loses the attempt.
+void AuthorRunner(SceneObject& road, const engine::TemplatePtr& wreck) {
+  SceneObject* o = AuthorPlayerRunnerBody(road, "CrashRunner", Vec3(0.0f, 0.0f, 1.0f));
+  SceneObject* model = Child(*o, "Model");
+  AddBodyModel(*model, kRunnerColour);
+  // The hands: what they touch counts as touched by a part of the player.
+  SceneObject* hands = Child(*o, "Hands", Vec3(0.0f, 1.0f, 0.3f));
+  auto* reach = hands->AddComponent<engine::SphereCollider>();
+  reach->SetRadius(0.4f);
+  reach->SetTrigger(true);
+  // A solid front that shoves loose pieces out of the way.
+  SceneObject* bumper = Child(*o, "Bumper", Vec3(0.0f, 0.9f, 0.2f));
+  bumper->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.7f, 0.8f, 0.3f));
+  auto* runner = o->AddComponent<SwerveTouch>();
+  runner->BMoveType = SwerveTouch::BodyMoveType::MoveRigibody;
+  runner->RunSpeed = 6.0f;
+  runner->SwipeSpeed = 0.3f;
+  runner->xMin = -2.0f;
+  runner->xMax = 2.0f;
+  auto* damage = o->AddComponent<DamageCtrlScr>();
+  damage->m_CrashedModelPrefab = wreck;
+  damage->m_ModelNormal = model;
+  damage->m_TagsCollide = {"Obstacle"};
+  o->SetActive(true);
+
+  FollowShot(road, *o, "CrashCam", 30.0f);
+}
+
+engine::TemplatePtr CrashRoad(const engine::TemplatePtr& wreck, const engine::TemplatePtr& bonus) {
+  return engine::MakeTemplate(
+      "CrashRoad",
+      [wreck, bonus](SceneObject& root) {
+        AuthorLongSectionBase(root, kRoadLength, 8.0f, kRoadColour);
+        AuthorCrateWall(root);
+        AuthorGems(root);
+        AuthorBarriers(root);
+        AuthorLamp(root);
+        AuthorFallingCrate(root, bonus);
+        AuthorFinish(root);
+        AuthorRunner(root, wreck);
+      },
+      "CrashRoad");
+}
+
+engine::TemplatePtr CrashGoal() {
+  return engine::MakeTemplate(
+      "GOAL_Crash", [](SceneObject& root) { AuthorSectionBase(root, kRoadColour); }, "GOAL_Crash");
+}
+
+}  // namespace
+
+LevelData AddCrashLevel(engine::World& world, engine::Scene& scene) {
+  auto* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
+  auto* generalPool = FindInRoots<ObjectPooler>(scene);
+  if (sectionPool == nullptr || generalPool == nullptr) {
+    engine::Log::Error("AddCrashLevel: the scene needs the section pool and the general pool");
+    return {};
+  }
+  const engine::TemplatePtr wreck = WreckTemplate();
+  const engine::TemplatePtr bonus = BonusTemplate();
+  generalPool->itemsToPool.push_back({wreck, 1, true, true});
+  generalPool->itemsToPool.push_back({bonus, 2, true, true});
+  return OneSectionLevel(world, *sectionPool, kCrashLevelName, CrashRoad(wreck, bonus), CrashGoal(),
+                         kRoadLength + 10.0f);
+}
+
+}  // namespace content
