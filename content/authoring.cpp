@@ -72,16 +72,23 @@ LevelData NewLevelRow(engine::World& world, const std::string& levelName) {
 void AuthorOneLimbEnemy(engine::SceneObject& section, const std::string& name,
                         const engine::Vec3& local, int layer, const engine::Color& colour,
                         const engine::Vec3& size) {
+  AuthorOneLimbCharacter(section, name, local, layer, colour, size, RagDollType::Enemy, "Enemy");
+}
+
+void AuthorOneLimbCharacter(engine::SceneObject& section, const std::string& name,
+                            const engine::Vec3& local, int layer, const engine::Color& colour,
+                            const engine::Vec3& size, RagDollType type, const char* limbTag) {
+  const bool enemy = type == RagDollType::Enemy;
   engine::SceneObject* foe = Child(section, name.c_str(), local);
-  foe->SetTag("Enemy");
-  foe->AddComponent<TypeEnemy>();
+  foe->SetTag(enemy ? "Enemy" : "Civil");
+  if (enemy) foe->AddComponent<TypeEnemy>();
   foe->AddComponent<engine::AnimationController>()->AddState({"Idle", 1.0f, true, {}, {}});
   engine::SceneObject* rig = Child(*foe, "Rig");
   auto* ragdoll = foe->AddComponent<RagdollScript>();
-  ragdoll->mRagDollType = RagDollType::Enemy;
+  ragdoll->mRagDollType = type;
   ragdoll->parentRagdoll = rig;
   engine::SceneObject* limb = Child(*rig, "Body", engine::Vec3(0.0f, size.y * 0.5f, 0.0f));
-  limb->SetTag("Enemy");
+  limb->SetTag(limbTag);
   limb->SetLayer(layer);
   limb->AddComponent<engine::BoxCollider>()->SetSize(size);
   limb->AddComponent<engine::PhysicsBody>()->SetKinematic(true);

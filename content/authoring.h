@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "characters/ragdoll/ragdoll.h"
 #include "flow/level_section_spawner.h"
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -55,6 +56,12 @@ LevelData NewLevelRow(engine::World& world, const std::string& levelName);
 void AuthorOneLimbEnemy(engine::SceneObject& section, const std::string& name,
                         const engine::Vec3& local, int layer, const engine::Color& colour,
                         const engine::Vec3& size);
+
+// A standing one-limb ragdoll of `type` at `local`: its body (tagged `limbTag`, on `layer`)
+// routes the hits it takes to the ragdoll. Only an enemy counts among the section's enemies.
+void AuthorOneLimbCharacter(engine::SceneObject& section, const std::string& name,
+                            const engine::Vec3& local, int layer, const engine::Color& colour,
+                            const engine::Vec3& size, RagDollType type, const char* limbTag);
 
 // A level of one section and its goal, both put into the section pool (one copy each, grown
 // on demand): a new row named `levelName` with `zStep` between them.

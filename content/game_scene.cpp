@@ -1,5 +1,6 @@
 #include "content/game_scene.h"
 
+#include "content/archery_level.h"
 #include "content/bomb_level.h"
 #include "content/boss_level.h"
 #include "content/bowling_level.h"
@@ -90,6 +91,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddPickupLevel(world, scene));
   AddLevel(scene, AddTurretLevel(world, scene));
   AddLevel(scene, AddCrashLevel(world, scene));
+  AddLevel(scene, AddArcheryLevel(world, scene));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ const WinDemo kWinDemos[] = {
     {"BowlingLevel", "bowling_win.txt", 12.0f},
     {"TurretLevel", "turret_win.txt", 6.0f},
     {"CrashLevel", "crash_win.txt", 12.0f},
+    {"ArcheryLevel", "archery_win.txt", 9.0f},
 };
 
 class LevelScope : public DemoRun, public ::testing::WithParamInterface<WinDemo> {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/archery_level.h"
 #include "content/bomb_level.h"
 #include "content/content.h"
 #include "content/crash_level.h"
@@ -524,6 +525,38 @@ TEST(WindowTest, TurretLevelShowsTheTurretAimedLeftAtTheHoveringCrate) {
   EXPECT_GT(play.Share(1050, 1340, 1075, 1420,
                        [](const unsigned char* p) { return p[2] > 100 && p[2] > p[0] + 60; }),
             0.9);
+}
+
+TEST(WindowTest, ArcheryLevelShowsTheDrawnArcAndThenTheLeftEnemyDown) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  auto blue = [](const unsigned char* p) { return p[2] > 100 && p[2] > p[0] + 60; };
+  auto green = [](const unsigned char* p) { return p[1] > p[0] + 40 && p[1] > p[2] + 40; };
+  auto red = [](const unsigned char* p) {
+    return p[0] > 120 && p[0] > 2 * p[2] && p[0] > 2 * p[1];
+  };
+  auto white = [](const unsigned char* p) {
+    return p[0] > 200 && p[1] > 200 && p[2] > 200 && p[0] - p[2] < 35;
+  };
+  const Picture draw =
+      LevelShot(display, content::kArcheryLevelName, "archery_win.txt", 150, "2.2");
+  ASSERT_GT(draw.width, 100);
+  // The blue archer in front, the green bystander and the three red enemies ahead, the white
+  // arc of the drawn bow rising over the range towards the left enemy.
+  EXPECT_GT(draw.Share(500, 560, 580, 680, blue), 0.9);
+  EXPECT_GT(draw.Share(515, 1060, 565, 1160, green), 0.9);
+  for (float x : {246.0f, 829.0f})
+    EXPECT_GT(draw.Share(x - 15, 1190, x + 15, 1260, red), 0.9) << x;
+  EXPECT_GT(draw.Share(240, 1300, 440, 1560, white), 0.01);
+  // Once the first arrow has struck, the left enemy has fallen out of its place; the right
+  // one still stands, and no bow is drawn.
+  const Picture hit = LevelShot(display, content::kArcheryLevelName, "archery_win.txt", 280, "4.4");
+  ASSERT_GT(hit.width, 100);
+  EXPECT_LT(hit.Share(240, 1300, 440, 1560, white), 0.01);
+  EXPECT_LT(hit.Share(231, 1190, 261, 1260, red), 0.1);
+  EXPECT_GT(hit.Share(814, 1190, 844, 1260, red), 0.9);
 }
 
 }  // namespace

@@ -57,6 +57,14 @@ void ArrowScript::ShootMe() {
   body->SetKinematic(false);
   const Vec3 up = startPoint ? startPoint->Up() : Owner().Up();
   body->SetVelocity(up * currentSpeed);
+  if (engine::ProjectileLimit* l = limit.Get()) {
+    // An arrow that meets nothing goes back where arrows come from, not to the general pool.
+    l->OnExpired = [this](engine::SceneObject&) {
+      StickArrow();
+      ReturnToSectionPool();
+    };
+    l->Launch();
+  }
   StartRoutine(StartDetecting());
 }
 
@@ -68,6 +76,7 @@ engine::TimedRoutine ArrowScript::StartDetecting() {
 void ArrowScript::StickArrow() {
   activated = false;
   stopIt = true;
+  if (engine::ProjectileLimit* l = limit.Get()) l->Land();
   if (engine::PhysicsBody* body = localRgb.Get()) {
     body->SetUseGravity(false);
     body->SetKinematic(true);
@@ -97,6 +106,10 @@ void ArrowScript::OnContactEnter(const engine::Contact& contact) {
 engine::TimedRoutine ArrowScript::DestroSlow(float time) {
   co_await engine::WaitSeconds{time};
   stopIt = false;
+  ReturnToSectionPool();
+}
+
+void ArrowScript::ReturnToSectionPool() {
   if (MMObjectPooler* pool = MMObjectPooler::Instance.Get()) {
     pool->RemoveSceneObjectFromPool(&Owner(), false);
   } else {

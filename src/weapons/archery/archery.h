@@ -35,6 +35,7 @@ class ArrowScript : public WeaponScript {
 
  private:
   void StickArrow();
+  void ReturnToSectionPool();
 };
 
 // The archer: press draws, moving the reticle aims, release shoots; a new arrow comes from the

@@ -10,6 +10,7 @@
 #include "platform/animation/animation.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "platform/projectile_limit.h"
 #include "platform/render/line_renderer.h"
 #include "support/test_world.h"
 #include "weapons/throw/ballistics.h"
@@ -162,6 +163,27 @@ TEST_F(Archer, StuckArrowsGoBackToTheSectionPoolOnce) {
   EXPECT_FALSE(first->ActiveInHierarchy()) << "back in the pool 2 s after its contact";
   EXPECT_FALSE(script->stopIt);
   EXPECT_NE(first->Parent(), post);
+}
+
+TEST_F(Archer, AnArrowThatMeetsNothingExpiresBackIntoTheSectionPool) {
+  SceneObject* first = ctrl_->currentArrowTrans.Get();
+  auto* limit = first->AddComponent<engine::ProjectileLimit>();
+  limit->KillHeight = -5.0f;
+  ctrl_->currentArrowScript->limit = limit;
+  Press();
+  Release();
+  tw.StepSeconds(0.3f);
+  ASSERT_TRUE(limit->InFlight());
+  // No ground here: the arrow falls past the kill height.
+  for (int i = 0; i < 600 && first->ActiveSelf(); ++i)
+    tw.Step();
+  EXPECT_FALSE(first->ActiveSelf());
+  EXPECT_FALSE(limit->InFlight());
+  EXPECT_TRUE(ctrl_->currentArrowScript.Get() != nullptr);
+  const auto* pool = dynamic_cast<ZINTMultiObjectPooler*>(MMObjectPooler::Instance.Get());
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(first->Parent(), pool->WaitingPool());
+  EXPECT_TRUE(first->GetComponent<engine::PhysicsBody>()->IsKinematic());
 }
 
 TEST_F(Archer, ThrowNowShootsButKeepsTheBowArmed) {
