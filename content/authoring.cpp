@@ -10,6 +10,7 @@
 #include "platform/camera/rig.h"
 #include "platform/physics/physics.h"
 #include "platform/world.h"
+#include "props/level_props/event_props.h"
 
 namespace content {
 
@@ -106,6 +107,24 @@ LevelData OneSectionLevel(engine::World& world, ZINTMultiObjectPooler& sectionPo
   row.ZPosOffset = zStep;
   row.sectionEnviroments.push_back(SectionEnviroment{section});
   return row;
+}
+
+engine::SceneObject* AuthorChest(engine::SceneObject& section, const engine::Vec3& local,
+                                 const engine::Color& colour) {
+  engine::SceneObject* chest = Child(section, "Chest", local);
+  AddModel(*chest, engine::Primitive::Box, colour, engine::Vec3(1.6f, 1.0f, 1.0f));
+  engine::SceneObject* lid = Child(*chest, "Lid", engine::Vec3(0.0f, 0.55f, 0.0f));
+  AddModel(*lid, engine::Primitive::Box, colour, engine::Vec3(1.6f, 0.15f, 1.0f));
+  auto* anim = chest->AddComponent<engine::AnimationController>();
+  using A = engine::AnimationController;
+  anim->AddParameter("open", A::ParameterType::Trigger);
+  anim->AddParameter("close", A::ParameterType::Trigger);
+  anim->AddState({"Closed", 1.0f, true, {}, {}});
+  anim->AddState({"Open", 1.0f, true, {}, {}});
+  anim->AddTransition({"Closed", "Open", {{"open"}}});
+  anim->AddTransition({"Open", "Closed", {{"close"}}});
+  chest->AddComponent<ChestHelper>()->chestAnim = anim;
+  return chest;
 }
 
 void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const char* name,

@@ -75,6 +75,11 @@ LevelData OneSectionLevel(engine::World& world, ZINTMultiObjectPooler& sectionPo
 engine::SceneObject* AuthorPlayerRunnerBody(engine::SceneObject& section, const char* name,
                                             const engine::Vec3& local);
 
+// A treasure chest with its lid at `local`: it opens when the level is won and closes again
+// with the next set-up.
+engine::SceneObject* AuthorChest(engine::SceneObject& section, const engine::Vec3& local,
+                                 const engine::Color& colour);
+
 // A camera shot of the section that follows `runner` from behind and above, over the level's
 // other shots while the section lives.
 void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const char* name,

@@ -13,6 +13,7 @@
 #include "content/plates_level.h"
 #include "content/rocket_level.h"
 #include "content/rocket_ring_level.h"
+#include "content/puffball_level.h"
 #include "content/runner_level.h"
 #include "content/saw_level.h"
 #include "content/throw_level.h"
@@ -92,6 +93,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddTurretLevel(world, scene));
   AddLevel(scene, AddCrashLevel(world, scene));
   AddLevel(scene, AddArcheryLevel(world, scene));
+  AddLevel(scene, AddPuffBallLevel(world, scene));
 }
 
 }  // namespace

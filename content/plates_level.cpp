@@ -7,7 +7,6 @@
 #include "content/visuals.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
-#include "platform/animation/animation.h"
 #include "platform/camera/rig.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
@@ -94,23 +93,6 @@ void AuthorBar(SceneObject& section, const Bar& bar) {
   move->easeFun = engine::TweenEase::InOutSine;
 }
 
-// The chest at the road's end opens on the win and closes again with the next set-up.
-void AuthorChest(SceneObject& section) {
-  SceneObject* chest = Child(section, "Chest", Vec3(0.0f, 0.5f, kRoadLength - 6.0f));
-  AddModel(*chest, Primitive::Box, kChestColour, Vec3(1.6f, 1.0f, 1.0f));
-  SceneObject* lid = Child(*chest, "Lid", Vec3(0.0f, 0.55f, 0.0f));
-  AddModel(*lid, Primitive::Box, kChestColour, Vec3(1.6f, 0.15f, 1.0f));
-  auto* anim = chest->AddComponent<engine::AnimationController>();
-  using A = engine::AnimationController;
-  anim->AddParameter("open", A::ParameterType::Trigger);
-  anim->AddParameter("close", A::ParameterType::Trigger);
-  anim->AddState({"Closed", 1.0f, true, {}, {}});
-  anim->AddState({"Open", 1.0f, true, {}, {}});
-  anim->AddTransition({"Closed", "Open", {{"open"}}});
-  anim->AddTransition({"Open", "Closed", {{"close"}}});
-  chest->AddComponent<ChestHelper>()->chestAnim = anim;
-}
-
 engine::TemplatePtr RoadTemplate() {
   return engine::MakeTemplate(
       "PlateRoad",
@@ -121,7 +103,7 @@ engine::TemplatePtr RoadTemplate() {
           AuthorPickup(root, z, i++);
         for (const Bar& bar : kBars)
           AuthorBar(root, bar);
-        AuthorChest(root);
+        AuthorChest(root, Vec3(0.0f, 0.5f, kRoadLength - 6.0f), kChestColour);
       },
       "PlateRoad");
 }

@@ -35,6 +35,10 @@ const WinDemo kWinDemos[] = {
     {"TurretLevel", "turret_win.txt", 6.0f},
     {"CrashLevel", "crash_win.txt", 12.0f},
     {"ArcheryLevel", "archery_win.txt", 9.0f},
+    {"RocketLevel", "rocket_win.txt", 16.0f},
+    {"PlatesLevel", "plates_win.txt", 14.0f},
+    {"TubeRaceLevel", "tube_race_win.txt", 22.0f},
+    {"PuffBallLevel", "puffball_win.txt", 16.0f},
 };
 
 class LevelScope : public DemoRun, public ::testing::WithParamInterface<WinDemo> {
