@@ -151,20 +151,23 @@ void AuthorChainDoor(SceneObject& section) {
   door->AddComponent<engine::BoxCollider>()->SetSize(Vec3(7.0f, 3.0f, 0.3f));
   AddModel(*door, Primitive::Box, kDoorColour, Vec3(7.0f, 3.0f, 0.3f));
   SceneObject* rope = Child(*gate, "Rope", Vec3(0.0f, 3.3f, 0.0f));
-  AddModel(*rope, Primitive::Cylinder, kRopeColour, Vec3(0.12f, 3.6f, 0.12f))
-      ->Owner()
-      .SetLocalRotation(engine::Euler(0.0f, 0.0f, 90.0f));
+  SceneObject* cord =
+      &AddModel(*rope, Primitive::Cylinder, kRopeColour, Vec3(0.12f, 3.6f, 0.12f))->Owner();
+  cord->SetLocalRotation(engine::Euler(0.0f, 0.0f, 90.0f));
   auto* value = rope->AddComponent<RopeScriptZint>();
   value->RopeValue = kRopeValue;
   auto* text =
-      Child(*rope, "RopeValue", Vec3(0.0f, 0.8f, -0.3f))->AddComponent<engine::WorldTextLabel>();
-  text->SetFontSize(6.0f);
+      Child(*rope, "RopeValue", Vec3(0.0f, -1.3f, -0.3f))->AddComponent<engine::WorldTextLabel>();
+  text->SetFontSize(72.0f);
   value->TextRopeValue = text;
   auto* cut = Child(*rope, "CutFeedback")->AddComponent<engine::FeedbackPlayer>();
-  const engine::Ref<SceneObject> doorRef(door);
-  cut->AddStep<engine::BoundEventsFeedback>()->Calls.AddListener([doorRef] {
-    if (SceneObject* d = doorRef.Get()) d->SetActive(false);
-  });
+  // Cut, the rope and its door drop out of the way.
+  for (SceneObject* part : {door, cord}) {
+    const engine::Ref<SceneObject> ref(part);
+    cut->AddStep<engine::BoundEventsFeedback>()->Calls.AddListener([ref] {
+      if (SceneObject* o = ref.Get()) o->SetActive(false);
+    });
+  }
   value->FeedBackCutted = cut;
 }
 
@@ -228,7 +231,7 @@ void AuthorRunner(World& world, SceneObject& environment, const RunnerTemplates&
     stack->BallMat.push_back(BallMaterial(c));
   auto* count =
       Child(*runner, "BallCount", Vec3(0.0f, 2.6f, 0.0f))->AddComponent<engine::WorldTextLabel>();
-  count->SetFontSize(5.0f);
+  count->SetFontSize(72.0f);
   stack->TxtBallSize = count;
 
   auto* hands = runner->AddComponent<TargetIKHandler>();
@@ -243,7 +246,7 @@ void AuthorRunner(World& world, SceneObject& environment, const RunnerTemplates&
   blower->TargetIKH = hands;
   auto* size =
       Child(*runner, "BallSize", Vec3(0.0f, 3.2f, 1.0f))->AddComponent<engine::WorldTextLabel>();
-  size->SetFontSize(5.0f);
+  size->SetFontSize(72.0f);
   size->Owner().SetActive(false);
   blower->TxtBallSize = size;
   holder->AddComponent<ResetMyPosAndRot>();

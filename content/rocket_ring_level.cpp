@@ -133,6 +133,7 @@ void AuthorCarrier(SceneObject& section, const engine::TemplatePtr& rocket) {
   carrier->AddComponent<BombThroCtrlMulti>()->m_CollectBombsScr = rings;
 
   SceneObject* shot = Child(section, "RingCam", Vec3(0.0f, kHeight + 8.0f, -12.0f));
+  shot->SetLocalRotation(engine::Euler(30.0f, 0.0f, 0.0f));
   auto* cam = shot->AddComponent<engine::CameraShot>();
   cam->Priority = 25;
   cam->Follow = carrier;
@@ -158,6 +159,7 @@ void AuthorTarget(SceneObject& section) {
   volume->SetTrigger(true);
   AddModel(*zone, Primitive::Box, kAreaColour, Vec3(12.0f, 0.05f, 20.0f), Vec3(0, 0.03f, 0));
   SceneObject* camera = Child(*zone, "RocketCam", Vec3(0.0f, 14.0f, -14.0f));
+  camera->SetLocalRotation(engine::Euler(35.0f, 0.0f, 0.0f));
   auto* shot = camera->AddComponent<engine::CameraShot>();
   shot->Priority = 30;
   shot->HasFollowBody = true;

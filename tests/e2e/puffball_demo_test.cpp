@@ -75,6 +75,7 @@ TEST_F(PuffBallDemo, SmallBallsLeaveTheRopeHoldingAndTheEmptyStackLoses) {
   ASSERT_NE(rope, nullptr);
   EXPECT_FALSE(rope->Cutted);
   EXPECT_EQ(rope->RopeValue, 2);
+  EXPECT_EQ(rope->TextRopeValue->GetText(), "2");
   ASSERT_NE(Door(), nullptr);
   EXPECT_TRUE(Door()->ActiveSelf());
   const auto* runner = engine::World::Get().FindObjectOfType<PathFollower>();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -21,9 +22,14 @@
 
 #include "content/archery_level.h"
 #include "content/bomb_level.h"
+#include "content/bowling_level.h"
 #include "content/content.h"
 #include "content/crash_level.h"
 #include "content/pickup_level.h"
+#include "content/plates_level.h"
+#include "content/puffball_level.h"
+#include "content/rocket_level.h"
+#include "content/rocket_ring_level.h"
 #include "content/saw_level.h"
 #include "flow/level_section_spawner.h"
 #include "platform/scene.h"
@@ -227,28 +233,64 @@ int LevelIndex(std::string_view name) {
   return -1;
 }
 
+// Plays a level's demo in a window and loads the screenshots taken at the given seconds of play;
+// empty when the level is missing or a screenshot was not written.
+std::vector<Picture> LevelShots(const Display& display, std::string_view levelName,
+                                const std::string& script, int frames,
+                                std::initializer_list<float> seconds) {
+  const int level = LevelIndex(levelName);
+  EXPECT_GT(level, 0) << levelName;
+  if (level <= 0) return {};
+  const fs::path dir = fs::temp_directory_path() /
+                       ("korvani-" + std::string(levelName) + "-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string command = "env DISPLAY=" + display.Name() +
+                        " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+                        std::string(KORVANI_GAME) + " --window --level " + std::to_string(level) +
+                        " --input " + Source() + "/content/demo/" + script + " --frames " +
+                        std::to_string(frames) + " --seed 1 --data-dir " + (dir / "d").string();
+  std::vector<fs::path> files;
+  for (float at : seconds) {
+    files.push_back(dir / ("shot" + std::to_string(files.size()) + ".png"));
+    command += " --screenshot " + files.back().string() + " --screenshot-at " + std::to_string(at);
+  }
+  const std::string out = RunCommand(command + " 2>/dev/null");
+  std::vector<Picture> pictures;
+  for (const fs::path& file : files) {
+    EXPECT_NE(out.find("screenshot " + file.string()), std::string::npos) << out;
+    if (out.find("screenshot " + file.string()) == std::string::npos) break;
+    pictures.push_back(Load(file));
+  }
+  fs::remove_all(dir);
+  if (pictures.size() != files.size()) pictures.clear();
+  return pictures;
+}
+
+// Blue, also in the shade.
+bool Blue(const unsigned char* p) {
+  return p[2] > 70 && p[2] > 2 * p[0] + 20 && p[2] > p[1] + 30;
+}
+// Red, also in the shade.
+bool Red(const unsigned char* p) {
+  return p[0] > 90 && p[0] > 3 * p[1] && p[0] > 3 * p[2];
+}
+bool Green(const unsigned char* p) {
+  return p[1] > p[0] + 40 && p[1] > p[2] + 40;
+}
+bool White(const unsigned char* p) {
+  return p[0] > 200 && p[1] > 200 && p[2] > 190;
+}
+bool Pink(const unsigned char* p) {
+  return p[0] > 150 && p[1] < 130 && p[2] > 80;
+}
+
 // The level named `name` played in a window from its start with the demo `demo`, shot at `at`
 // seconds: the picture, empty when no screenshot was taken.
 Picture LevelShot(const Display& display, std::string_view name, const std::string& demo,
                   int frames, const char* at) {
-  const int level = LevelIndex(name);
-  EXPECT_GT(level, 0) << name;
-  if (level <= 0) return {};
-  const fs::path dir =
-      fs::temp_directory_path() / ("korvani-" + std::string(name) + "-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path png = dir / "shot.png";
-  const std::string out = RunCommand(
-      "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
-      std::string(KORVANI_GAME) + " --window --level " + std::to_string(level) + " --input " +
-      Source() + "/content/demo/" + demo + " --frames " + std::to_string(frames) +
-      " --seed 1 --data-dir " + (dir / "d").string() + " --screenshot " + png.string() +
-      " --screenshot-at " + at + " 2>/dev/null");
-  EXPECT_NE(out.find("screenshot " + png.string()), std::string::npos) << out;
-  Picture shot = Load(png);
-  fs::remove_all(dir);
-  return shot;
+  std::vector<Picture> shots = LevelShots(display, name, demo, frames, {std::strtof(at, nullptr)});
+  return shots.empty() ? Picture{} : shots.front();
 }
 
 TEST(WindowTest, BombLevelInPlayShowsTheCarrierOverItsTarget) {
@@ -601,6 +643,124 @@ TEST(WindowTest, CrashLevelShowsTheCrateWallBrokenBehindTheRunner) {
                        [](const unsigned char* p) { return p[0] > 120 && p[0] > 2 * p[2]; }),
             0.9);
   fs::remove_all(dir);
+}
+
+TEST(WindowTest, BowlingLevelShowsTheBallRollingAtTheStandingPins) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const std::vector<Picture> shots =
+      LevelShots(display, content::kBowlingLevelName, "bowling_win.txt", 400, {5.0f});
+  ASSERT_EQ(shots.size(), 1u);
+  const Picture& play = shots[0];
+  // The lane fills the lower half; the blue ball rolls down its middle at the white pins, which
+  // still stand (no lane shows between them); the restart button in the top corner.
+  auto lane = [](const unsigned char* p) {
+    return p[0] > 180 && p[0] > p[1] + 20 && p[1] > p[2] + 30;
+  };
+  EXPECT_GT(play.Share(0, 0, 1080, 700, lane), 0.9);
+  EXPECT_GT(play.Share(515, 1150, 580, 1210, Blue), 0.8);
+  EXPECT_GT(play.Share(505, 1316, 570, 1360,
+                       [](const unsigned char* p) {
+                         return p[0] > 160 && p[1] > 160 && std::abs(p[0] - p[2]) < 20;
+                       }),
+            0.25);
+  EXPECT_LT(play.Share(505, 1316, 570, 1360, lane), 0.1);
+  EXPECT_GT(play.Share(850, 1565, 1030, 1580, Near(0.9f, 0.25f, 0.2f)), 0.9);
+}
+
+TEST(WindowTest, PlatesLevelShowsTheCarrierWithItsPlatesUnderTheTimer) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const std::vector<Picture> shots =
+      LevelShots(display, content::kPlatesLevelName, "plates_win.txt", 400, {5.0f});
+  ASSERT_EQ(shots.size(), 1u);
+  const Picture& play = shots[0];
+  // The blue carrier with a row of white plates on either side, and the timer's bar still more
+  // than a third full and green.
+  EXPECT_GT(play.Share(500, 780, 580, 900, Blue), 0.9);
+  EXPECT_GT(play.Share(330, 795, 440, 810, White), 0.8);
+  EXPECT_GT(play.Share(640, 795, 750, 810, White), 0.8);
+  EXPECT_GT(play.Share(210, 1492, 560, 1508,
+                       [](const unsigned char* p) { return p[1] > p[0] + 20 && p[1] > p[2] + 60; }),
+            0.9);
+}
+
+TEST(WindowTest, PuffBallLevelShowsTheBallBlownUpAtTheDoorThenTheOpenRoad) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const std::vector<Picture> shots =
+      LevelShots(display, content::kPuffBallLevelName, "puffball_win.txt", 760, {9.9f, 12.0f});
+  ASSERT_EQ(shots.size(), 2u);
+  // Blowing: the grey chained door ahead, the big pink ball on the blower over the orange
+  // runner, the unloaded balls beside it.
+  const Picture& blowing = shots[0];
+  auto grey = [](const unsigned char* p) {
+    return p[0] > 60 && p[0] < 130 && std::abs(p[0] - p[1]) < 12 && p[2] >= p[0];
+  };
+  EXPECT_GT(blowing.Share(200, 1200, 420, 1400, grey), 0.9);
+  EXPECT_GT(blowing.Share(460, 1030, 500, 1090, Pink), 0.9);
+  EXPECT_GT(blowing.Share(490, 700, 590, 780,
+                          [](const unsigned char* p) {
+                            return p[0] > 130 && p[1] > 60 && p[1] < 130 && p[2] < 70;
+                          }),
+            0.9);
+  // The rope cut: where the door stood the road shows, the ball rolls on ahead.
+  const Picture& open = shots[1];
+  EXPECT_LT(open.Share(200, 1200, 420, 1400, grey), 0.05);
+  EXPECT_GT(open.Share(500, 1310, 580, 1370, Pink), 0.9);
+}
+
+TEST(WindowTest, RocketRingLevelShowsTheRingOverTheTargetThenTheRocketCamera) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const std::vector<Picture> shots =
+      LevelShots(display, content::kRocketRingLevelName, "rocket_ring_win.txt", 700, {8.5f, 9.8f});
+  ASSERT_EQ(shots.size(), 2u);
+  // Over the drop area: the yellow carrier in the middle, its red rockets in a ring about it,
+  // the purple foes beyond it.
+  const Picture& over = shots[0];
+  EXPECT_GT(
+      over.Share(510, 790, 570, 900,
+                 [](const unsigned char* p) { return p[0] > 140 && p[1] > 100 && p[2] < 80; }),
+      0.8);
+  for (float x : {45.0f, 1030.0f}) {
+    EXPECT_GT(over.Share(x - 10, 140, x + 10, 220, Red), 0.8) << x;
+  }
+  auto purple = [](const unsigned char* p) { return p[2] > p[1] + 40 && p[0] > p[1] + 30; };
+  EXPECT_GT(over.Share(430, 900, 460, 1000, purple), 0.8);
+  // Dropped: the rocket camera follows the rockets down onto the area; no foe stands.
+  const Picture& dropped = shots[1];
+  EXPECT_GT(dropped.Share(0, 200, 600, 1500, Near(0.58f, 0.39f, 0.42f, 20)), 0.9);
+  EXPECT_LT(dropped.Share(0, 0, 1080, 1600, purple), 0.01);
+}
+
+TEST(WindowTest, RocketLevelShowsThePlaneOverItsReticleBeforeTheFoes) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const std::vector<Picture> shots =
+      LevelShots(display, content::kRocketLevelName, "rocket_win.txt", 400, {3.5f});
+  ASSERT_EQ(shots.size(), 1u);
+  const Picture& play = shots[0];
+  // The green plane in the middle, its red reticle on the ground below, two purple foes ahead.
+  EXPECT_GT(play.Share(300, 1105, 470, 1125, Green), 0.9);
+  EXPECT_GT(play.Share(505, 335, 575, 385, Red), 0.9);
+  for (float x : {500.0f, 580.0f}) {
+    EXPECT_GT(
+        play.Share(x - 8, 1500, x + 8, 1540,
+                   [](const unsigned char* p) { return p[0] > p[1] + 40 && p[2] > p[1] + 30; }),
+        0.8)
+        << x;
+  }
 }
 
 }  // namespace
