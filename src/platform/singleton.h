@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/component.h"
 #include "platform/world.h"
 
@@ -17,6 +20,13 @@ class GlobalSingleton : public ScriptComponent {
  public:
   static T* TryInstance() {
     if (T* t = current_.Get(); t != nullptr && Usable(*t)) return t;
+    // Most failed lookups find no candidate at all (a level without that kind of object):
+    // answer those without a walk over every object of the world.
+    const bool candidate = std::any_of(instances_.begin(), instances_.end(), [](const auto* s) {
+      const SceneObject* o = s->OwnerPtr();
+      return o != nullptr && o->ActiveInHierarchy() && !o->IsDestroyPending();
+    });
+    if (!candidate) return nullptr;
     for (T* t : FindObjectsOfType<T>()) {
       if (Usable(*t)) return t;
     }
@@ -34,6 +44,9 @@ class GlobalSingleton : public ScriptComponent {
   static bool HasInstance() { return TryInstance() != nullptr; }
 
  protected:
+  GlobalSingleton() { instances_.push_back(this); }
+  ~GlobalSingleton() override { std::erase(instances_, this); }
+
   void PreCreate() override {
     if (Owner().InsidePooledCopy()) return;
     T* self = static_cast<T*>(this);
@@ -55,6 +68,8 @@ class GlobalSingleton : public ScriptComponent {
   }
 
   static inline Ref<T> current_;
+  // Every instance in existence, live or not, in any world.
+  static inline std::vector<GlobalSingleton*> instances_;
 };
 
 }  // namespace engine
