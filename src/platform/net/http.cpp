@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/shared_library.h"
 #include "platform/world.h"
 
 namespace engine {
@@ -53,29 +54,23 @@ struct CurlApi {
   CURLMcode (*multi_cleanup)(CURLM*);
 };
 
-template <class F>
-bool Bind(void* library, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(library, name));
-  return out != nullptr;
-}
-
 // Null when libcurl cannot be loaded (reported once).
 const CurlApi* Curl() {
   static const CurlApi* api = []() -> const CurlApi* {
     void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
     static CurlApi c;
-    const bool ok = library != nullptr && Bind(library, "curl_global_init", c.global_init) &&
-                    Bind(library, "curl_easy_init", c.easy_init) &&
-                    Bind(library, "curl_easy_setopt", c.easy_setopt) &&
-                    Bind(library, "curl_easy_getinfo", c.easy_getinfo) &&
-                    Bind(library, "curl_easy_cleanup", c.easy_cleanup) &&
-                    Bind(library, "curl_easy_strerror", c.easy_strerror) &&
-                    Bind(library, "curl_multi_init", c.multi_init) &&
-                    Bind(library, "curl_multi_add_handle", c.multi_add_handle) &&
-                    Bind(library, "curl_multi_remove_handle", c.multi_remove_handle) &&
-                    Bind(library, "curl_multi_perform", c.multi_perform) &&
-                    Bind(library, "curl_multi_info_read", c.multi_info_read) &&
-                    Bind(library, "curl_multi_cleanup", c.multi_cleanup);
+    const bool ok = library != nullptr && BindSymbol(library, "curl_global_init", c.global_init) &&
+                    BindSymbol(library, "curl_easy_init", c.easy_init) &&
+                    BindSymbol(library, "curl_easy_setopt", c.easy_setopt) &&
+                    BindSymbol(library, "curl_easy_getinfo", c.easy_getinfo) &&
+                    BindSymbol(library, "curl_easy_cleanup", c.easy_cleanup) &&
+                    BindSymbol(library, "curl_easy_strerror", c.easy_strerror) &&
+                    BindSymbol(library, "curl_multi_init", c.multi_init) &&
+                    BindSymbol(library, "curl_multi_add_handle", c.multi_add_handle) &&
+                    BindSymbol(library, "curl_multi_remove_handle", c.multi_remove_handle) &&
+                    BindSymbol(library, "curl_multi_perform", c.multi_perform) &&
+                    BindSymbol(library, "curl_multi_info_read", c.multi_info_read) &&
+                    BindSymbol(library, "curl_multi_cleanup", c.multi_cleanup);
     if (!ok) {
       Log::Error("http: libcurl.so.4 cannot be loaded; requests will fail");
       return nullptr;

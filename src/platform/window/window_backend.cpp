@@ -1,6 +1,7 @@
 #include "platform/window/window_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
@@ -15,6 +16,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/log.h"
+#include "platform/shared_library.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/layout.h"
 #include "platform/window/ui_renderer.h"
@@ -42,46 +44,77 @@ double ThreadSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// SDL and the many libraries it needs (sound, X11, Wayland, ...) are loaded when the window
+// opens, so a headless run never loads them.
+#define KORVANI_SDL_FUNCTIONS(X)                                                     \
+  X(InitSubSystem)                                                                   \
+  X(Quit) X(GetError) X(GL_SetAttribute) X(GetDisplayUsableBounds) X(CreateWindow)   \
+      X(DestroyWindow) X(GL_CreateContext) X(GL_DeleteContext) X(GL_SetSwapInterval) \
+          X(GL_GetDrawableSize) X(GL_SwapWindow) X(GetWindowSize) X(PollEvent) X(GetKeyName)
+
+struct SdlApi {
+#define KORVANI_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
+  KORVANI_SDL_FUNCTIONS(KORVANI_SDL_POINTER)
+#undef KORVANI_SDL_POINTER
+};
+
+constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
+// Null when SDL cannot be loaded.
+const SdlApi* Sdl() {
+  static const SdlApi* api = []() -> const SdlApi* {
+    void* library = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static SdlApi s;
+#define KORVANI_SDL_BIND(name) &&BindSymbol(library, "SDL_" #name, s.name)
+    const bool ok = true KORVANI_SDL_FUNCTIONS(KORVANI_SDL_BIND);
+#undef KORVANI_SDL_BIND
+    return ok ? &s : nullptr;
+  }();
+  return api;
+}
+
 class WindowBackend final : public DrawBackend {
  public:
+  explicit WindowBackend(const SdlApi& sdl) : sdl_(sdl) {}
   ~WindowBackend() override {
     ui_.reset();
     world_.reset();
-    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    if (context_ != nullptr) sdl_.GL_DeleteContext(context_);
+    if (window_ != nullptr) sdl_.DestroyWindow(window_);
+    sdl_.Quit();
   }
 
   bool Open(std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      *error = std::string("cannot start SDL video: ") + SDL_GetError();
+    if (sdl_.InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      *error = std::string("cannot start SDL video: ") + sdl_.GetError();
       return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    sdl_.GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl_.GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    sdl_.GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    sdl_.GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl_.GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // Fits the desktop: at most 960 high, 9:16.
     int height = 960;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+    if (sdl_.GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
       height = std::min(height, usable.h * 9 / 10);
     }
     const int width = height * 9 / 16;
     window_ =
-        SDL_CreateWindow("Korvani", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        sdl_.CreateWindow("Korvani", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
-      *error = std::string("cannot open the window: ") + SDL_GetError();
+      *error = std::string("cannot open the window: ") + sdl_.GetError();
       return false;
     }
-    context_ = SDL_GL_CreateContext(window_);
+    context_ = sdl_.GL_CreateContext(window_);
     if (context_ == nullptr) {
-      *error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+      *error = std::string("cannot create an OpenGL 3.3 core context: ") + sdl_.GetError();
       return false;
     }
-    vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+    vsync_ = sdl_.GL_SetSwapInterval(1) == 0;
     world_ = std::make_unique<WorldRenderer>();
     ui_ = std::make_unique<UiRenderer>();
     if (!world_->Init() || !ui_->Init()) {
@@ -94,7 +127,7 @@ class WindowBackend final : public DrawBackend {
 
   bool PumpEvents() override {
     SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
+    while (sdl_.PollEvent(&e) != 0) {
       switch (e.type) {
         case SDL_QUIT:
           open_ = false;
@@ -132,7 +165,7 @@ class WindowBackend final : public DrawBackend {
   void Render(World& world) override {
     const double begin = ThreadSeconds();
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    sdl_.GL_GetDrawableSize(window_, &w, &h);
     viewport_ = ViewportIn(w, h);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, w, h);
@@ -155,7 +188,7 @@ class WindowBackend final : public DrawBackend {
                    GL_UNSIGNED_BYTE, pixels_.data());
       shotValid_ = true;
     }
-    SDL_GL_SwapWindow(window_);
+    sdl_.GL_SwapWindow(window_);
   }
 
   bool SaveScreenshot(const std::string& path) override {
@@ -189,8 +222,8 @@ class WindowBackend final : public DrawBackend {
   // Window pixels (origin top-left) to reference-screen pixels (origin bottom-left).
   Vec2 Map(float windowX, float windowY) const {
     int ww = 1, wh = 1, dw = 1, dh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    sdl_.GetWindowSize(window_, &ww, &wh);
+    sdl_.GL_GetDrawableSize(window_, &dw, &dh);
     return WindowToReference(Vec2(windowX, windowY), Vec2(float(ww), float(wh)),
                              Vec2(float(dw), float(dh)));
   }
@@ -213,7 +246,7 @@ class WindowBackend final : public DrawBackend {
   // The first finger down is the pointer (finger 0); the others are touches 1, 2, ...
   void Finger(const SDL_TouchFingerEvent& f) {
     int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
+    sdl_.GetWindowSize(window_, &ww, &wh);
     const Vec2 p = Map(f.x * float(ww), f.y * float(wh));
     if (f.type == SDL_FINGERDOWN) {
       int id = 0;
@@ -254,7 +287,7 @@ class WindowBackend final : public DrawBackend {
                     k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER)) {
       return;
     }
-    const char* name = SDL_GetKeyName(k.keysym.sym);
+    const char* name = sdl_.GetKeyName(k.keysym.sym);
     if (name == nullptr || *name == '\0') return;
     std::string key(name);
     // Names with spaces do not fit a script line.
@@ -263,6 +296,7 @@ class WindowBackend final : public DrawBackend {
     Record("key " + key + (down ? " down" : " up"));
   }
 
+  const SdlApi& sdl_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   std::unique_ptr<WorldRenderer> world_;
@@ -287,7 +321,12 @@ bool DisplayAvailable() {
 }
 
 std::unique_ptr<DrawBackend> OpenWindow(std::string* error) {
-  auto backend = std::make_unique<WindowBackend>();
+  const SdlApi* sdl = Sdl();
+  if (sdl == nullptr) {
+    if (error != nullptr) *error = std::string("cannot load ") + kSdlLibrary;
+    return nullptr;
+  }
+  auto backend = std::make_unique<WindowBackend>(*sdl);
   std::string message;
   if (!backend->Open(&message)) {
     if (error != nullptr) *error = message;
