@@ -74,6 +74,48 @@ std::string ErrorText(sqlite3* db) {
   return sqlite3_errmsg(db);
 }
 
+// Read-only checks, so that a file belonging to something else is never changed.
+// Returns what is wrong, or nothing; `fresh` tells whether the file has no settings table yet.
+std::string CheckSchema(sqlite3* db, bool& fresh) {
+  Statement foreign(db, "SELECT count(*) FROM sqlite_master WHERE tbl_name <> 'settings'");
+  if (foreign.Step() != SQLITE_ROW) return "is not a settings database (" + ErrorText(db) + ")";
+  if (foreign.ColumnInt(0) != 0) return "is not a settings database (it holds other tables)";
+
+  Statement columns(db, "SELECT name, pk FROM pragma_table_info('settings')");
+  std::vector<std::string> names;
+  bool keyIsPrimary = false;
+  int rc = SQLITE_ROW;
+  while ((rc = columns.Step()) == SQLITE_ROW) {
+    names.push_back(columns.ColumnText(0));
+    if (names.back() == "key") keyIsPrimary = columns.ColumnInt(1) == 1;
+  }
+  if (rc != SQLITE_DONE) return "is not a settings database (" + ErrorText(db) + ")";
+  fresh = names.empty();
+  if (fresh) return {};  // an empty database: the table gets created
+  if (names != std::vector<std::string>{"key", "value"} || !keyIsPrimary) {
+    return "has a settings table of another layout";
+  }
+  return {};
+}
+
+// Switches the file to WAL and makes the table. On a new file this is a write that syncs to the
+// disk several times, so there it is left to the writer thread.
+std::string PrepareFile(sqlite3* db) {
+  Statement wal(db, "PRAGMA journal_mode=WAL");
+  if (wal.Step() != SQLITE_ROW) return "cannot be used (" + ErrorText(db) + ")";
+  if (wal.ColumnText(0) != "wal") Log::Warning("SettingsStore: no WAL journal available");
+  // With WAL, a commit that is not synced to disk still survives a crash of the game (only a
+  // crash of the machine can lose the last saves): a save never stalls a frame on the disk.
+  if (!Statement(db, "PRAGMA synchronous=NORMAL").Run()) {
+    return "cannot be used (" + ErrorText(db) + ")";
+  }
+  Statement create(db,
+                   "CREATE TABLE IF NOT EXISTS settings (key TEXT NOT NULL PRIMARY KEY, "
+                   "value NOT NULL)");
+  if (!create.Run()) return "cannot be used (" + ErrorText(db) + ")";
+  return {};
+}
+
 // What one save writes: the keys with their new values (none for a deleted key), after
 // clearing the table when `wipe` is set.
 struct Batch {
@@ -122,7 +164,8 @@ std::string WriteBatch(sqlite3* db, const Batch& batch) {
 // is kept and tried again with the next save; its error is reported on the caller's thread.
 class Writer {
  public:
-  explicit Writer(sqlite3* db) : db_(db), thread_([this] { Run(); }) {}
+  // `prepared`: the file is already in WAL mode with its table.
+  Writer(sqlite3* db, bool prepared) : db_(db), prepared_(prepared), thread_([this] { Run(); }) {}
   ~Writer() {
     {
       std::lock_guard lock(mutex_);
@@ -167,7 +210,9 @@ class Writer {
       due_ = false;
       writing_ = true;
       lock.unlock();
-      std::string error = WriteBatch(db_, batch);
+      std::string error = prepared_ ? std::string() : PrepareFile(db_);
+      prepared_ = error.empty();
+      if (prepared_) error = WriteBatch(db_, batch);
       lock.lock();
       writing_ = false;
       if (!error.empty()) {
@@ -181,6 +226,7 @@ class Writer {
   }
 
   sqlite3* db_;
+  bool prepared_;  // used by the writer thread alone
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
@@ -199,6 +245,8 @@ struct StoreState {
   // Keys to write (or delete, when no longer in `values`) at the next Save.
   std::set<std::string, std::less<>> changed;
   bool wipe = false;
+  // Whether the file still lacks WAL mode and its table (a new file).
+  bool fresh = false;
   // Started by the first save; owns `db` from then on.
   std::unique_ptr<Writer> writer;
 };
@@ -213,46 +261,6 @@ void ReportErrors(const std::vector<std::string>& errors) {
     Log::Error("SettingsStore: saving " + Store().file.string() + " failed (" + error +
                "); the changes stay in memory and are written with the next save");
   }
-}
-
-// Read-only checks, so that a file belonging to something else is never changed.
-// Returns what is wrong, or nothing.
-std::string CheckSchema(sqlite3* db) {
-  Statement foreign(db, "SELECT count(*) FROM sqlite_master WHERE tbl_name <> 'settings'");
-  if (foreign.Step() != SQLITE_ROW) return "is not a settings database (" + ErrorText(db) + ")";
-  if (foreign.ColumnInt(0) != 0) return "is not a settings database (it holds other tables)";
-
-  Statement columns(db, "SELECT name, pk FROM pragma_table_info('settings')");
-  std::vector<std::string> names;
-  bool keyIsPrimary = false;
-  int rc = SQLITE_ROW;
-  while ((rc = columns.Step()) == SQLITE_ROW) {
-    names.push_back(columns.ColumnText(0));
-    if (names.back() == "key") keyIsPrimary = columns.ColumnInt(1) == 1;
-  }
-  if (rc != SQLITE_DONE) return "is not a settings database (" + ErrorText(db) + ")";
-  if (names.empty()) return {};  // an empty database: the table gets created
-  if (names != std::vector<std::string>{"key", "value"} || !keyIsPrimary) {
-    return "has a settings table of another layout";
-  }
-  return {};
-}
-
-std::string PrepareFile(sqlite3* db) {
-  if (sqlite3_db_readonly(db, "main") == 1) return "cannot be written";
-  Statement wal(db, "PRAGMA journal_mode=WAL");
-  if (wal.Step() != SQLITE_ROW) return "cannot be used (" + ErrorText(db) + ")";
-  if (wal.ColumnText(0) != "wal") Log::Warning("SettingsStore: no WAL journal available");
-  // With WAL, a commit that is not synced to disk still survives a crash of the game (only a
-  // crash of the machine can lose the last saves): a save never stalls a frame on the disk.
-  if (!Statement(db, "PRAGMA synchronous=NORMAL").Run()) {
-    return "cannot be used (" + ErrorText(db) + ")";
-  }
-  Statement create(db,
-                   "CREATE TABLE IF NOT EXISTS settings (key TEXT NOT NULL PRIMARY KEY, "
-                   "value NOT NULL)");
-  if (!create.Run()) return "cannot be used (" + ErrorText(db) + ")";
-  return {};
 }
 
 std::string LoadValues(sqlite3* db, const std::string& name, StoreState& state) {
@@ -300,9 +308,11 @@ bool SettingsStore::Open(const std::filesystem::path& file) {
     problem = "cannot be opened (" + (db ? ErrorText(db) : std::string(sqlite3_errstr(rc))) + ")";
   }
   StoreState& state = Store();
-  if (problem.empty()) problem = CheckSchema(db);
-  if (problem.empty()) problem = PrepareFile(db);
-  if (problem.empty()) problem = LoadValues(db, name, state);
+  bool fresh = false;
+  if (problem.empty()) problem = CheckSchema(db, fresh);
+  if (problem.empty() && sqlite3_db_readonly(db, "main") == 1) problem = "cannot be written";
+  if (problem.empty() && !fresh) problem = PrepareFile(db);
+  if (problem.empty() && !fresh) problem = LoadValues(db, name, state);
   if (!problem.empty()) {
     Log::Error("SettingsStore: " + name + " " + problem +
                "; settings stay in memory and the file is left as it is");
@@ -312,6 +322,7 @@ bool SettingsStore::Open(const std::filesystem::path& file) {
   }
   state.db = db;
   state.file = file;
+  state.fresh = fresh;
   return true;
 }
 
@@ -384,7 +395,7 @@ void SettingsStore::Save() {
   state.changed.clear();
   if (state.writer == nullptr) {
     if (batch.Empty()) return;
-    state.writer = std::make_unique<Writer>(state.db);
+    state.writer = std::make_unique<Writer>(state.db, !state.fresh);
   }
   ReportErrors(state.writer->TakeErrors());
   state.writer->Submit(std::move(batch));

@@ -26,17 +26,27 @@ void Exec(const fs::path& file, const char* sql) {
   sqlite3_close(db);
 }
 
+// The first column of the first row of `sql` as a number; -1 when it cannot be run.
+int QueryNumber(sqlite3* db, const char* sql) {
+  int number = -1;
+  sqlite3_exec(
+      db, sql,
+      [](void* out, int, char** values, char**) {
+        *static_cast<int*>(out) = std::stoi(values[0]);
+        return 0;
+      },
+      &number, nullptr);
+  return number;
+}
+
+// A file without the settings table yet (never saved to) counts as empty.
 int RowsInFile(const fs::path& file) {
+  if (!fs::exists(file)) return 0;
   sqlite3* db = nullptr;
   int rows = -1;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_exec(
-        db, "SELECT count(*) FROM settings",
-        [](void* out, int, char** values, char**) {
-          *static_cast<int*>(out) = std::stoi(values[0]);
-          return 0;
-        },
-        &rows, nullptr);
+    rows = QueryNumber(db, "SELECT count(*) FROM sqlite_master WHERE name = 'settings'");
+    if (rows == 1) rows = QueryNumber(db, "SELECT count(*) FROM settings");
   }
   sqlite3_close(db);
   return rows;
@@ -184,6 +194,7 @@ TEST_F(SettingsStoreTest, AnyKeyOrValueRoundTrips) {
 TEST_F(SettingsStoreTest, UnreadableEntriesAreSkipped) {
   SettingsStore::Close();
   Exec(settings_.File(),
+       "CREATE TABLE settings (key TEXT NOT NULL PRIMARY KEY, value NOT NULL);"
        "INSERT INTO settings VALUES ('ok', 1), ('real', 1.5), ('big', 4000000000), "
        "('blob', x'00ff')");
   LogCapture log;
