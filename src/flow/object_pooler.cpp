@@ -1,6 +1,8 @@
 #include "flow/object_pooler.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 #include "flow/game_manager.h"
 #include "platform/bound_event.h"
@@ -10,13 +12,27 @@
 
 namespace {
 
-std::string WithoutClone(std::string_view name) {
+// `name` with every "(Clone)" taken out, also one that a removal brings together. Kept in
+// `buffer`, so that matching names (every return to the pool) allocates nothing; a longer name
+// goes to `spill`. "(Clone)" never overlaps itself, so one pass that drops a match as soon as
+// it ends gives what repeated removal gives.
+std::string_view WithoutClone(std::string_view name, std::array<char, 128>& buffer,
+                              std::string& spill) {
   static constexpr std::string_view kClone = "(Clone)";
-  std::string out(name);
-  for (auto pos = out.find(kClone); pos != std::string::npos; pos = out.find(kClone)) {
-    out.erase(pos, kClone.size());
+  if (name.find(kClone) == std::string_view::npos) return name;
+  char* out = buffer.data();
+  if (name.size() > buffer.size()) {
+    spill.resize(name.size());
+    out = spill.data();
   }
-  return out;
+  std::size_t n = 0;
+  for (const char c : name) {
+    out[n++] = c;
+    if (n >= kClone.size() && std::string_view(out + n - kClone.size(), kClone.size()) == kClone) {
+      n -= kClone.size();
+    }
+  }
+  return {out, n};
 }
 
 bool IsFree(const engine::SceneObject* o) {
@@ -26,7 +42,11 @@ bool IsFree(const engine::SceneObject* o) {
 }  // namespace
 
 bool ObjectPooler::StringsMatch(std::string_view a, std::string_view b) {
-  return WithoutClone(a) == WithoutClone(b);
+  std::array<char, 128> bufferA;
+  std::array<char, 128> bufferB;
+  std::string spillA;
+  std::string spillB;
+  return WithoutClone(a, bufferA, spillA) == WithoutClone(b, bufferB, spillB);
 }
 
 void ObjectPooler::OnCreate() {

@@ -539,13 +539,17 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
     return false;
   if ((LayerMatrix()[LayerOf(a) & 31] & (1u << (LayerOf(b) & 31))) == 0) return false;
   if (!ignored_.empty()) {
-    auto collidersOf = [](const btCollisionObject* co) {
-      if (co->getUserIndex() == kBodyKind) return BodyOf(co)->members_;
-      return std::vector<Collider*>{static_cast<Collider*>(co->getUserPointer())};
+    // Runs in the broad phase, every step: views, no copies.
+    auto collidersOf = [](const btCollisionObject* co, Collider*& single) {
+      if (co->getUserIndex() == kBodyKind) return std::span<Collider* const>(BodyOf(co)->members_);
+      single = static_cast<Collider*>(co->getUserPointer());
+      return std::span<Collider* const>(&single, 1);
     };
+    Collider* singleA = nullptr;
+    Collider* singleB = nullptr;
     bool any = false;
-    for (Collider* x : collidersOf(a)) {
-      for (Collider* y : collidersOf(b))
+    for (Collider* x : collidersOf(a, singleA)) {
+      for (Collider* y : collidersOf(b, singleB))
         any = any || !IsIgnored(*x, *y);
     }
     if (!any) return false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
 #include "platform/scene.h"
@@ -141,6 +143,31 @@ TEST(ObjectPooler, ReturnKeepsOrDestroysAndDisableAllVisitsEachOnce) {
   EXPECT_EQ(pooler->pooledObjects.size(), 2u);
   EXPECT_TRUE(pooler->pooledEnemies.empty());
   EXPECT_EQ(w->FindObjectByName("Enemy"), nullptr);
+}
+
+// Names match with every "(Clone)" taken out, also one that a removal brings together, however
+// long the name.
+TEST(ObjectPooler, NamesMatchWithoutTheirCloneMarks) {
+  const std::string longName(300, 'n');
+  const struct {
+    std::string a, b;
+    bool match;
+  } cases[] = {
+      {"Coin", "Coin", true},
+      {"Coin(Clone)", "Coin", true},
+      {"Coin(Clone)(Clone)", "Coin(Clone)", true},
+      {"Co(Clone)in", "Coin", true},
+      {"Coin((Clone)Clone)", "Coin", true},
+      {"(Clone)", "", true},
+      {"Coin(Clone", "Coin", false},
+      {"Coin(Clone)", "Coins", false},
+      {longName + "(Clone)", longName, true},
+      {longName + "(Clone)x", longName, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ObjectPooler::StringsMatch(c.a, c.b), c.match) << c.a.substr(0, 30) << " ~ " << c.b;
+    EXPECT_EQ(ObjectPooler::StringsMatch(c.b, c.a), c.match) << c.b.substr(0, 30) << " ~ " << c.a;
+  }
 }
 
 TEST(SectionPool, FillOrderByDrawMethod) {
