@@ -48,6 +48,15 @@ bool SceneLoader::IsLoaded(std::string_view name) {
   return w != nullptr && w->IsSceneLoaded(name);
 }
 
+std::shared_ptr<AsyncLoad> SceneLoader::ReloadActive() {
+  const Scene* active = World::Get().ActiveScene();
+  if (active == nullptr) {
+    Log::Error("no active scene to reload");
+    return nullptr;
+  }
+  return LoadAsync(active->Name(), LoadMode::Single);
+}
+
 std::shared_ptr<AsyncLoad> World::LoadSceneAsync(std::string name, LoadMode mode,
                                                  std::function<void(AsyncLoad&)> completed) {
   auto load = std::make_shared<AsyncLoad>();

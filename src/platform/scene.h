@@ -73,6 +73,8 @@ class SceneLoader {
   // Builds and activates at once (start-up and tests).
   static Scene* LoadNow(std::string_view name, LoadMode mode);
   static bool IsLoaded(std::string_view name);
+  // Loads the active scene again in its place (null, and logged, without one).
+  static std::shared_ptr<AsyncLoad> ReloadActive();
 };
 
 }  // namespace engine

@@ -715,8 +715,13 @@ std::unique_ptr<btTypedConstraint> FixedJoint::Build(btRigidBody& a, btRigidBody
 }
 
 void ConfigurableJoint::SetTargetRotation(const Quat& q) {
-  targetRotation_ = glm::normalize(q);
+  targetRotation_ = q;
   Refresh();
+}
+
+void ConfigurableJoint::SetLinearMotion(JointMotion motion) {
+  linearMotion_ = motion;
+  MarkDirty();
 }
 
 void ConfigurableJoint::SetAngularXDrive(const JointDrive& d) {
@@ -733,28 +738,78 @@ std::unique_ptr<btTypedConstraint> ConfigurableJoint::Build(btRigidBody& a, btRi
   btTransform inA, inB;
   Frames(a, b, inA, inB);
   auto c = MakeSixDof(a, b, inA, inB);
-  c->setLinearLowerLimit(btVector3(0, 0, 0));
-  c->setLinearUpperLimit(btVector3(0, 0, 0));
-  c->setAngularLowerLimit(btVector3(1, 1, 1));  // lower above upper: free
+  // Lower above upper: free.
+  const float free = linearMotion_ == JointMotion::Free ? 1.0f : 0.0f;
+  c->setLinearLowerLimit(btVector3(free, free, free));
+  c->setLinearUpperLimit(btVector3(-free, -free, -free));
+  c->setAngularLowerLimit(btVector3(1, 1, 1));
   c->setAngularUpperLimit(btVector3(-1, -1, -1));
   return c;
 }
 
+namespace {
+
+Quat DriveTarget(const Quat& q) {
+  const float length = glm::length(q);
+  return length > 1e-6f ? q / length : Identity();
+}
+
+// An angular drive as Bullet's limit row held at the target and softened to an implicit
+// spring and damper (error reduction h·k / (h·k + c), mixing 1 / (h·k + c)): stiff drives on
+// light limbs stay stable, which an explicit spring at the physics step does not.
+void ApplyDrive(btGeneric6DofSpring2Constraint& c, int index, float target, float spring,
+                float damper) {
+  if (spring <= 0.0f && damper <= 0.0f) {
+    c.setLimit(index, 1.0f, -1.0f);  // lower above upper: free
+    return;
+  }
+  const World* w = World::Current();
+  const float h = w != nullptr ? w->FixedDeltaTime() : 0.02f;
+  const float stiffness = h * std::max(0.0f, spring) + std::max(0.0f, damper);
+  c.setLimit(index, target, target);
+  c.setParam(BT_CONSTRAINT_STOP_ERP, h * std::max(0.0f, spring) / stiffness, index);
+  c.setParam(BT_CONSTRAINT_STOP_CFM, 1.0f / stiffness, index);
+}
+
+}  // namespace
+
 void ConfigurableJoint::Refresh() {
   auto* c = static_cast<btGeneric6DofSpring2Constraint*>(Constraint());
   if (c == nullptr) return;
-  const btVector3 target = EulerXYZ(targetRotation_);
+  const btVector3 target = EulerXYZ(DriveTarget(targetRotation_));
   for (int axis = 0; axis < 3; ++axis) {
     const JointDrive& d = axis == 0 ? xDrive_ : yzDrive_;
-    const int index = 3 + axis;
-    const bool on = d.positionSpring > 0.0f || d.positionDamper > 0.0f;
-    c->enableSpring(index, on);
-    c->setStiffness(index, d.positionSpring);
-    c->setDamping(index, d.positionDamper);
-    c->setEquilibriumPoint(index, target[axis]);
+    ApplyDrive(*c, 3 + axis, target[axis], d.positionSpring, d.positionDamper);
   }
   c->getRigidBodyA().activate(true);
   c->getRigidBodyB().activate(true);
+}
+
+void ConfigurableJoint::BeforeStep() {
+  if (std::isinf(xDrive_.maximumForce) && std::isinf(yzDrive_.maximumForce)) return;
+  auto* c = static_cast<btGeneric6DofSpring2Constraint*>(Constraint());
+  c->calculateTransforms();
+  const btVector3 target = EulerXYZ(DriveTarget(targetRotation_));
+  const btVector3 relative =
+      c->getRigidBodyB().getAngularVelocity() - c->getRigidBodyA().getAngularVelocity();
+  for (int axis = 0; axis < 3; ++axis) {
+    const JointDrive& d = axis == 0 ? xDrive_ : yzDrive_;
+    // The torque the drive would give this step, its gains scaled down to the cap.
+    const float torque = std::abs(d.positionSpring * (c->getAngle(axis) - target[axis])) +
+                         std::abs(d.positionDamper * relative.dot(c->getAxis(axis)));
+    const float cap = std::max(0.0f, d.maximumForce);
+    const float k = torque > cap ? cap / torque : 1.0f;
+    ApplyDrive(*c, 3 + axis, target[axis], d.positionSpring * k, d.positionDamper * k);
+  }
+}
+
+void ConstantForce::OnPhysicsStep() {
+  PhysicsBody* body = GetComponent<PhysicsBody>();
+  if (body == nullptr) return;
+  body->AddForce(force);
+  body->AddRelativeForce(relativeForce);
+  body->AddTorque(torque);
+  body->AddRelativeTorque(relativeTorque);
 }
 
 }  // namespace engine

@@ -340,10 +340,12 @@ class Physics {
   static void ResetSettings();
 };
 
-// Drive of a configurable joint towards its target rotation (springs are not capped).
+// Drive of a configurable joint towards its target rotation. The torque of spring and damper
+// together is capped at `maximumForce` (infinity: uncapped; 0 or less: no drive).
 struct JointDrive {
   float positionSpring = 0.0f;
   float positionDamper = 0.0f;
+  float maximumForce = std::numeric_limits<float>::infinity();
 };
 
 // Base of the joints: links the body on its own object to `connectedBody` (or to the world
@@ -371,6 +373,8 @@ class Joint : public Component {
   // The constraint frames of the two bodies (in their Bullet bodies' space).
   void Frames(const btRigidBody& a, const btRigidBody* b, btTransform& inA, btTransform& inB);
   btTypedConstraint* Constraint() const { return constraint_.get(); }
+  // Before every step while the joint is built.
+  virtual void BeforeStep() {}
 
  private:
   friend class PhysicsWorld;
@@ -395,12 +399,19 @@ class FixedJoint : public Joint {
   std::unique_ptr<btTypedConstraint> Build(btRigidBody& a, btRigidBody* b) override;
 };
 
-// Linear motion locked, angular motion free, pulled towards `TargetRotation` (relative to the
-// rest pose at build time) by the X drive (twist) and the YZ drive (swing).
+enum class JointMotion { Locked, Free };
+
+// Angular motion free, pulled towards `TargetRotation` (relative to the rest pose at build
+// time) by the X drive (twist) and the YZ drive (swing); linear motion locked unless set free
+// (a joint to the world with free linear motion only keeps its body's orientation).
 class ConfigurableJoint : public Joint {
  public:
+  // Read back as written: authors add to single components of an unnormalised quaternion from
+  // frame to frame. The drive takes its normalised form (identity for a zero quaternion).
   const Quat& TargetRotation() const { return targetRotation_; }
   void SetTargetRotation(const Quat& q);
+  JointMotion LinearMotion() const { return linearMotion_; }
+  void SetLinearMotion(JointMotion motion);
   const JointDrive& AngularXDrive() const { return xDrive_; }
   const JointDrive& AngularYZDrive() const { return yzDrive_; }
   void SetAngularXDrive(const JointDrive& d);
@@ -409,11 +420,25 @@ class ConfigurableJoint : public Joint {
  protected:
   std::unique_ptr<btTypedConstraint> Build(btRigidBody& a, btRigidBody* b) override;
   void Refresh() override;
+  void BeforeStep() override;
 
  private:
   Quat targetRotation_ = Identity();
   JointDrive xDrive_;
   JointDrive yzDrive_;
+  JointMotion linearMotion_ = JointMotion::Locked;
+};
+
+// Pushes its object's body every physics step while enabled: world and own-frame forces and
+// torques, as continuous forces.
+class ConstantForce : public Component {
+ public:
+  Vec3 force{0.0f};
+  Vec3 relativeForce{0.0f};
+  Vec3 torque{0.0f};
+  Vec3 relativeTorque{0.0f};
+
+  void OnPhysicsStep() override;
 };
 
 }  // namespace engine

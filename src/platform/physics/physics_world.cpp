@@ -660,6 +660,9 @@ void PhysicsWorld::PushTransforms(float dt) {
 void PhysicsWorld::Step(float dt) {
   triggerTouches_.clear();
   Sync();
+  for (Joint* j : joints_) {
+    if (j->constraint_) j->BeforeStep();
+  }
   PushTransforms(dt);
   dynamics_->stepSimulation(dt, 0, dt);
   WriteBack();
