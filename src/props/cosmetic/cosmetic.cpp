@@ -6,6 +6,7 @@
 
 #include "platform/camera/camera.h"
 #include "platform/render/material.h"
+#include "platform/tween/tween.h"
 #include "platform/world.h"
 
 using engine::Vec3;
@@ -32,6 +33,87 @@ void BallBouncer::OnContactEnter(const engine::Contact& contact) {
   if (body == nullptr || contact.points.empty()) return;
   body->SetVelocity(
       Bounce(lastFrameVelocity, contact.points.front().normal, MinVelocity, MaxVelocity));
+}
+
+void SlowDownRgb::TurnSwingingPart(float y) {
+  if (engine::SceneObject* part = modelChildTrans_.Get()) {
+    engine::ValueTween::LocalRotate(*part, engine::Euler(PointA.x, y, PointA.z), 0.5f)
+        .SetEase(engine::TweenEase::Linear);
+  }
+}
+
+void SlowDownRgb::OnActivate() {
+  if (shouldCheck_) return;
+  rotating_ = false;
+  // Level again after a deactivation (the first activation comes before the part is known).
+  TurnSwingingPart(0.0f);
+  shouldCheck_ = true;
+  StartRoutine(FallCheck());
+  isFalling_ = true;
+  routineSwing_ = StartRoutine(Swing());
+}
+
+void SlowDownRgb::OnFirstFrame() {
+  if (engine::SceneObject* model = modelTrans.Get()) {
+    initialRotation_ = model->Rotation();
+    modelChildTrans_ = model->ChildCount() > 0 ? model->Child(0) : nullptr;
+  }
+  rgbLocal_ = GetComponent<engine::PhysicsBody>();
+  if (engine::PhysicsBody* rb = rgbLocal_.Get()) rb->SetDrag(RisingDrag);
+  engine::PrepareIfSet(FallingFeedBack, this);
+  shouldCheck_ = true;
+  StartRoutine(FallCheck());
+}
+
+void SlowDownRgb::StartCheck() {
+  shouldCheck_ = true;
+  StartRoutine(FallCheck());
+}
+
+engine::TimedRoutine SlowDownRgb::FallCheck() {
+  co_await engine::WaitFrames{1};
+  while (shouldCheck_) {
+    engine::PhysicsBody* rb = rgbLocal_.Get();
+    if (rb != nullptr && rb->Velocity().y < 0.0f && rb->Drag() != FallingDrag) {
+      co_await engine::WaitSeconds{0.1f};
+      if ((rb = rgbLocal_.Get()) != nullptr) rb->SetDrag(FallingDrag);
+      isFalling_ = true;
+      if (!rotating_) routineSwing_ = StartRoutine(Swing());
+    }
+    rb = rgbLocal_.Get();
+    if (rb != nullptr && rb->Velocity().y > 0.0f && rb->Drag() != RisingDrag) {
+      rb->SetDrag(RisingDrag);
+      isFalling_ = false;
+    }
+    for (int i = 0; i < checkingEachFrame && shouldCheck_; ++i)
+      co_await engine::WaitEndOfFrame{};
+  }
+}
+
+engine::TimedRoutine SlowDownRgb::Swing() {
+  static constexpr float kSwing[] = {-14.0f, 0.0f, 14.0f, 0.0f};
+  rotating_ = true;
+  co_await engine::WaitSeconds{1.0f};
+  for (int i = 0; isFalling_; ++i) {
+    PointA.y = kSwing[i % 4];
+    TurnSwingingPart(PointA.y);
+    co_await engine::WaitSeconds{0.501f};
+  }
+  TurnSwingingPart(0.0f);
+  rotating_ = false;
+}
+
+void SlowDownRgb::OnUpdate() {
+  engine::SceneObject* model = modelTrans.Get();
+  const engine::PhysicsBody* rb = rgbLocal_.Get();
+  if (model == nullptr || rb == nullptr || !Owner().ActiveInHierarchy()) return;
+  const engine::Vec3 v = rb->Velocity();
+  if (glm::dot(v, v) >= 1e-10f) model->SetRotation(engine::LookRotation(v));
+}
+
+void SlowDownRgb::OnDeactivate() {
+  shouldCheck_ = isFalling_ = rotating_ = false;
+  StopRoutine(routineSwing_);
 }
 
 namespace {
@@ -91,6 +173,32 @@ void GooglyEye::OnUpdate() {
   if (engine::SceneObject* pupil = pupil_.Get()) {
     pupil->SetLocalPosition({pupilPosition_.x, pupil->LocalPosition().y, pupilPosition_.y});
   }
+}
+
+void RayCastVision::StretchTo(float z) {
+  if (engine::SceneObject* projector = ProjectorTrans.Get()) {
+    const engine::Vec3 s = projector->LocalScale();
+    engine::ValueTween::Scale(*projector, engine::Vec3(s.x, s.y, z), 0.1f);
+  }
+}
+
+void RayCastVision::OnUpdate() {
+  const engine::SceneObject& self = Owner();
+  const engine::SceneObject* from = rayPoint.Get();
+  const engine::Vec3 origin = from != nullptr ? from->Position() : self.Position();
+  engine::SceneObject* model = Model.Get();
+  if (engine::Physics::Raycast(origin, self.Forward(), rayVision_, rayLength, hitLayerMask)) {
+    const engine::SceneObject* hit = rayVision_.Object();
+    if (hit == nullptr || !(hit->CompareTag("Ground") || hit->CompareTag("Obstacle"))) return;
+    if (model != nullptr && !model->ActiveSelf()) model->SetActive(true);
+    StretchTo(std::abs(self.Position().z - rayVision_.point.z));
+    return;
+  }
+  if (const engine::SceneObject* projector = ProjectorTrans.Get();
+      projector != nullptr && projector->LocalScale().z > 0.0f) {
+    StretchTo(0.0f);
+  }
+  if (model != nullptr && model->ActiveSelf()) model->SetActive(false);
 }
 
 void Rotator::OnUpdate() {

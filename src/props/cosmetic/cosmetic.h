@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/feedback.h"
 #include "platform/math.h"
 #include "platform/physics/physics.h"
 #include "platform/render/mesh.h"
+#include "platform/routine.h"
 
 namespace engine {
 class Camera;
@@ -27,6 +29,44 @@ class BallBouncer : public engine::ScriptComponent {
   void OnActivate() override;
   void OnUpdate() override;
   void OnContactEnter(const engine::Contact& contact) override;
+};
+
+// A slow fall under a canopy: a heavy drag while falling (with its model part swinging), a
+// light one while rising; the model faces the direction of motion.
+class SlowDownRgb : public engine::ScriptComponent {
+ public:
+  engine::Ref<engine::SceneObject> modelTrans;
+  float FallingDrag = 10.0f;
+  float RisingDrag = 0.0f;
+  int checkingEachFrame = 20;
+  float speed = 0.36f;
+  bool shouldSwing = true;
+  engine::Ref<engine::FeedbackPlayer> FallingFeedBack;
+
+  void StartCheck();
+  void StopChecking() { shouldCheck_ = false; }
+  bool IsFalling() const { return isFalling_; }
+  bool IsSwinging() const { return rotating_; }
+  engine::SceneObject* SwingingPart() const { return modelChildTrans_.Get(); }
+
+  void OnActivate() override;
+  void OnFirstFrame() override;
+  void OnUpdate() override;
+  void OnDeactivate() override;
+
+ private:
+  engine::TimedRoutine FallCheck();
+  engine::TimedRoutine Swing();
+  void TurnSwingingPart(float y);
+
+  engine::Ref<engine::PhysicsBody> rgbLocal_;
+  bool shouldCheck_ = false;
+  engine::Quat initialRotation_ = engine::Identity();
+  bool isFalling_ = false;
+  engine::Ref<engine::SceneObject> modelChildTrans_;
+  engine::Vec3 PointA{-90.0f, 0.0f, 0.0f};
+  engine::RoutineHandle routineSwing_;
+  bool rotating_ = false;
 };
 
 // A pupil rolling under gravity inside an eye disc that it creates.
@@ -54,6 +94,23 @@ class GooglyEye : public engine::ScriptComponent {
   engine::Vec3 velocity_{0.0f};
   engine::Vec3 pupilPosition_{0.0f};
   engine::Vec3 pupilVelocity_{0.0f};
+};
+
+// A ground marker: a ray along the forward axis stretches a projector to the ground or
+// obstacle it meets and shows a model while it meets one.
+class RayCastVision : public engine::ScriptComponent {
+ public:
+  int hitLayerMask = 0;
+  float rayLength = 50.0f;
+  engine::Ref<engine::SceneObject> rayPoint;
+  engine::Ref<engine::SceneObject> ProjectorTrans;
+  engine::Ref<engine::SceneObject> Model;
+
+  void OnUpdate() override;
+
+ private:
+  void StretchTo(float z);
+  engine::RaycastHit rayVision_;
 };
 
 // Spins about its own down axis.

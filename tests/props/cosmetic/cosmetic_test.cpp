@@ -42,6 +42,80 @@ TEST(BallBouncer, BouncesOffAFloorInTheSimulation) {
   EXPECT_GT(ball->Position().y, 0.9f);
 }
 
+TEST(SlowDownRgb, ThrownUpKeepsItsRisingDragThenFallsSlowlySwingingUnderItsCanopy) {
+  TestWorld w(1.0f / 60.0f);
+  w->SetFixedDeltaTime(0.02f);
+  SceneObject* o = w->CreateObject("Parachute");
+  o->SetPosition({0, 20, 0});
+  o->AddComponent<SphereCollider>();
+  PhysicsBody* rb = o->AddComponent<PhysicsBody>();
+  SceneObject* model = w->CreateObject("Model", o);
+  SceneObject* canopy = w->CreateObject("Canopy", model);
+  auto* slow = o->AddComponent<SlowDownRgb>();
+  slow->modelTrans = model;
+  slow->RisingDrag = 0.5f;
+  w.Step();
+  EXPECT_EQ(slow->SwingingPart(), canopy);
+  rb->SetVelocity({0, 10, 0});
+  int apex = -1, heavy = -1;
+  float minY = 0.0f, maxY = 0.0f;
+  for (int i = 0; i < 360; ++i) {
+    w.Step();
+    if (apex < 0 && rb->Velocity().y < 0.0f) apex = i;
+    if (apex < 0) {
+      ASSERT_FLOAT_EQ(rb->Drag(), 0.5f) << i;
+    }
+    if (heavy < 0 && rb->Drag() == 10.0f) heavy = i;
+    const float y = engine::DeltaAngle(0.0f, canopy->LocalEulerAngles().y);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
+  ASSERT_GE(apex, 0);
+  ASSERT_GE(heavy, apex);
+  // The switch comes 0.1 s after a check that saw it falling; checks run every 20 frames.
+  EXPECT_LE(heavy - apex, 6 + 20 + 2);
+  EXPECT_TRUE(slow->IsFalling());
+  EXPECT_TRUE(slow->IsSwinging());
+  EXPECT_NEAR(minY, -14.0f, 1.0f);
+  EXPECT_NEAR(maxY, 14.0f, 1.0f);
+  // The model faces the way it moves: down.
+  EXPECT_NEAR(glm::dot(model->Forward(), Vec3(0, -1, 0)), 1.0f, 1e-3f);
+
+  o->SetActive(false);
+  EXPECT_FALSE(slow->IsFalling() || slow->IsSwinging());
+}
+
+TEST(RayCastVision, StretchesItsProjectorToTheGroundAheadAndHidesItsModelWithoutOne) {
+  TestWorld w(0.02f);
+  SceneObject* marker = w->CreateObject("Marker");
+  SceneObject* projector = w->CreateObject("Projector", marker);
+  SceneObject* model = w->CreateObject("Shadow", marker);
+  model->SetActive(false);
+  auto* vision = marker->AddComponent<RayCastVision>();
+  vision->hitLayerMask = Physics::kAllLayers;
+  vision->ProjectorTrans = projector;
+  vision->Model = model;
+  SceneObject* other = w->CreateObject("Crate");
+  other->SetPosition({0, 0, 1.5f});
+  other->AddComponent<BoxCollider>()->SetSize({2, 2, 1});
+  w.Step(10);
+  // Only ground and obstacles count.
+  EXPECT_FALSE(model->ActiveSelf());
+  EXPECT_FLOAT_EQ(projector->LocalScale().z, 1.0f);
+  other->SetActive(false);
+  SceneObject* ground = w->CreateObject("Ground");
+  ground->SetTag("Ground");
+  ground->SetPosition({0, 0, 3.5f});
+  ground->AddComponent<BoxCollider>()->SetSize({2, 2, 1});
+  w.Step(10);
+  EXPECT_TRUE(model->ActiveSelf());
+  EXPECT_NEAR(projector->LocalScale().z, 3.0f, 1e-3f);
+  ground->SetActive(false);
+  w.Step(10);
+  EXPECT_FALSE(model->ActiveSelf());
+  EXPECT_NEAR(projector->LocalScale().z, 0.0f, 1e-3f);
+}
+
 TEST(GooglyEye, PupilFallsToTheRimAndComesBackSlowerNeverPastMaxSpeed) {
   TestWorld w(0.01f);
   SceneObject* o = w->CreateObject("Eye");
