@@ -3,8 +3,16 @@
 #include "characters/biped/biped.h"
 #include "content/authoring.h"
 #include "content/visuals.h"
+#include "flow/button_game_event.h"
+#include "flow/game_manager.h"
+#include "flow/multi_object_pooler.h"
+#include "platform/log.h"
 #include "platform/physics/physics.h"
+#include "platform/render/mesh.h"
+#include "platform/ui/controls.h"
 #include "platform/world.h"
+#include "props/cosmetic/cosmetic.h"
+#include "props/reactions/event_reactions.h"
 
 namespace content {
 namespace {
@@ -12,7 +20,19 @@ namespace {
 using engine::SceneObject;
 using engine::Vec3;
 
+using engine::Primitive;
+
 constexpr engine::Color kBipedColour{0.95f, 0.55f, 0.15f};
+constexpr engine::Color kGroundColour{0.55f, 0.75f, 0.55f};
+constexpr engine::Color kFinishColour{1.0f, 1.0f, 1.0f};
+constexpr engine::Color kPenColour{0.45f, 0.35f, 0.3f};
+constexpr engine::Color kBallColour{0.9f, 0.2f, 0.5f};
+constexpr engine::Color kSignColour{0.2f, 0.6f, 0.95f};
+constexpr engine::Color kCrateColour{0.6f, 0.45f, 0.25f};
+constexpr engine::Color kCanopyColour{0.95f, 0.9f, 0.2f};
+constexpr engine::Color kStoneColour{0.6f, 0.6f, 0.65f};
+constexpr float kSectionStep = 14.0f;
+constexpr float kFinishZ = 7.0f;
 constexpr engine::Color kLimbColour{0.25f, 0.3f, 0.4f};
 
 // One part of the biped: its joint's anchor (the object), its box below the anchor, its mass,
@@ -91,6 +111,174 @@ Example* AuthorBiped(SceneObject& parent, const Vec3& local) {
   biped->ConstantForces.emplace_back(push);
   root->SetActive(true);
   return biped;
+}
+
+namespace {
+
+// A trigger volume of the section.
+SceneObject* Volume(SceneObject& section, const char* name, const Vec3& local, const Vec3& size) {
+  SceneObject* o = Child(section, name, local);
+  auto* box = o->AddComponent<engine::BoxCollider>();
+  box->SetSize(size);
+  box->SetTrigger(true);
+  return o;
+}
+
+SceneObject* Block(SceneObject& section, const char* name, const Vec3& local, const Vec3& size,
+                   const engine::Color& colour, const char* tag = nullptr) {
+  SceneObject* o = Child(section, name, local);
+  if (tag != nullptr) o->SetTag(tag);
+  o->AddComponent<engine::BoxCollider>()->SetSize(size);
+  AddModel(*o, Primitive::Box, colour, size);
+  return o;
+}
+
+engine::TemplatePtr BipedSection(engine::Ref<Korvani::Tools::MyGameManager> flow) {
+  return engine::MakeTemplate(
+      "BipedSection",
+      [flow](SceneObject& root) {
+        AuthorSectionBase(root, kGroundColour);
+        Example* biped = AuthorBiped(root, Vec3(0.0f, 0.0f, 0.0f));
+        FollowShot(root, *biped->PlayerParts[0].Get(), "BipedCam", 25.0f);
+        auto* push = Child(root, "PushButton")->AddComponent<engine::Button>();
+        auto* raiser = push->Owner().AddComponent<Korvani::Tools::ButtonMMGameEvent>();
+        push->OnClick().Add(raiser, "ButtonAction", std::string(GameEventNames::ROCKETCONFIRM));
+        // The upper body through the finish wins.
+        SceneObject* finish =
+            Volume(root, "Finish", Vec3(0.0f, 2.0f, kFinishZ), Vec3(8.0f, 4.0f, 0.4f));
+        AddModel(*finish, Primitive::Box, kFinishColour, Vec3(8.0f, 0.02f, 0.4f),
+                 Vec3(0.0f, -1.99f, 0.0f));
+        auto* won = finish->AddComponent<ZINTOnTrigerEnterMM>();
+        won->CheckTags = {"Player"};
+        won->TriggerEventName = GameEventNames::SectionCompleted;
+        // The upper body on the floor loses (after a win the game manager ignores it).
+        SceneObject* floor =
+            Volume(root, "FloorSensor", Vec3(0.0f, 0.3f, 4.0f), Vec3(12.0f, 0.6f, 16.0f));
+        auto* down = floor->AddComponent<ZINTOnTriggerAction>();
+        down->CheckTags = {"Player"};
+        down->newEventEnter.Add(flow.Get(), "GameOverManual");
+        // A ground marker beside the track measuring the way to the wall behind the finish.
+        Block(root, "EndWall", Vec3(0.0f, 0.5f, kFinishZ + 3.0f), Vec3(8.0f, 1.0f, 0.4f),
+              kStoneColour, "Obstacle");
+        SceneObject* marker = Child(root, "DistanceMarker", Vec3(-3.0f, 0.05f, 0.0f));
+        SceneObject* projector = Child(*marker, "Projector");
+        AddModel(*projector, Primitive::Box, kFinishColour, Vec3(0.1f, 0.02f, 1.0f),
+                 Vec3(0.0f, 0.0f, 0.5f));
+        SceneObject* tip = Child(*marker, "Tip");
+        AddModel(*tip, Primitive::Sphere, kSignColour, Vec3(0.25f));
+        tip->SetActive(false);
+        auto* vision = marker->AddComponent<RayCastVision>();
+        vision->hitLayerMask = engine::Physics::kAllLayers;
+        vision->ProjectorTrans = projector;
+        vision->Model = tip;
+      },
+      "BipedSection");
+}
+
+// A ball bouncing for ever at its pace inside the pen, its rotation held.
+SceneObject* AuthorBall(SceneObject& section, const char* name, const Vec3& local, float heading) {
+  SceneObject* ball = Child(section, name, local);
+  ball->SetLocalRotation(engine::Euler(0.0f, heading, 0.0f));
+  ball->AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
+  auto* body = ball->AddComponent<engine::PhysicsBody>();
+  body->SetUseGravity(false);
+  body->SetConstraints(engine::kFreezeRotation | engine::kFreezePositionY);
+  auto* bouncer = ball->AddComponent<BallBouncer>();
+  bouncer->MinVelocity = 3.0f;
+  bouncer->MaxVelocity = 6.0f;
+  AddModel(*ball, Primitive::Sphere, kBallColour, Vec3(0.6f));
+  return ball;
+}
+
+void AuthorPen(SceneObject& section, const Vec3& centre, const Vec3& size) {
+  const float wall = 0.3f;
+  Block(section, "PenBack", centre + Vec3(0.0f, 0.5f, size.z * 0.5f), Vec3(size.x, 1.0f, wall),
+        kPenColour);
+  Block(section, "PenFront", centre + Vec3(0.0f, 0.5f, -size.z * 0.5f), Vec3(size.x, 1.0f, wall),
+        kPenColour);
+  Block(section, "PenLeft", centre + Vec3(-size.x * 0.5f, 0.5f, 0.0f), Vec3(wall, 1.0f, size.z),
+        kPenColour);
+  Block(section, "PenRight", centre + Vec3(size.x * 0.5f, 0.5f, 0.0f), Vec3(wall, 1.0f, size.z),
+        kPenColour);
+}
+
+engine::TemplatePtr CosmeticSection() {
+  return engine::MakeTemplate(
+      "CosmeticSection",
+      [](SceneObject& root) {
+        AuthorSectionBase(root, kGroundColour);
+        const Vec3 pen(0.0f, 0.0f, 6.0f);
+        AuthorPen(root, pen, Vec3(8.0f, 1.0f, 5.0f));
+        SceneObject* lead = AuthorBall(root, "Ball0", pen + Vec3(-2.0f, 0.5f, 0.0f), 40.0f);
+        AuthorBall(root, "Ball1", pen + Vec3(1.0f, 0.5f, 1.0f), 160.0f);
+        AuthorBall(root, "Ball2", pen + Vec3(2.5f, 0.5f, -1.0f), 280.0f);
+        // The lead ball looks at the camera with two googly eyes.
+        SceneObject* eyes = Child(*lead, "Eyes");
+        eyes->AddComponent<FaceCamera>();
+        for (float x : {-0.12f, 0.12f}) {
+          SceneObject* eye = Child(*eyes, "GooglyEye", Vec3(x, 0.1f, 0.3f));
+          eye->AddComponent<GooglyEye>()->EyeSize = 0.2f;
+        }
+        // Billboards: a sign turned like the camera, one pointing at the player, a spinner.
+        SceneObject* sign = Child(root, "Sign", Vec3(-3.5f, 2.5f, 11.0f));
+        sign->SetLocalScale(Vec3(1.6f, 0.8f, 1.0f));
+        AddMeshRenderer(*sign, Primitive::Quad, kSignColour);
+        sign->AddComponent<LookAtCam>();
+        SceneObject* pointer = Child(root, "Pointer", Vec3(3.5f, 2.5f, 11.0f));
+        AddModel(*pointer, Primitive::Box, kSignColour, Vec3(0.2f, 0.2f, 1.2f));
+        pointer->AddComponent<FaceTarget>()->findPlayer = true;
+        SceneObject* spinner = Child(root, "Spinner", Vec3(0.0f, 3.0f, 12.0f));
+        AddModel(*spinner, Primitive::Box, kSignColour, Vec3(3.0f, 0.2f, 0.2f));
+        spinner->AddComponent<Rotator>()->rotationSpeed = 90.0f;
+        // A crate sinking under its canopy, swinging.
+        SceneObject* crate = Child(root, "Crate", Vec3(-3.0f, 14.0f, 10.0f));
+        crate->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.6f));
+        crate->AddComponent<engine::PhysicsBody>();
+        AddModel(*crate, Primitive::Box, kCrateColour, Vec3(0.6f));
+        SceneObject* model = Child(*crate, "CrateModel");
+        SceneObject* canopy = Child(*model, "Canopy");
+        AddModel(*canopy, Primitive::Sphere, kCanopyColour, Vec3(1.6f, 0.5f, 1.6f),
+                 Vec3(0.0f, 0.0f, 1.2f));
+        crate->AddComponent<SlowDownRgb>()->modelTrans = model;
+        // A block that dissolves once the section starts.
+        SceneObject* block = Child(root, "DissolvingBlock", Vec3(3.0f, 0.6f, 10.0f));
+        AddModel(*block, Primitive::Box, kStoneColour, Vec3(1.2f));
+        auto* dissolve = block->AddComponent<DissolveScript>();
+        dissolve->delay = 3.0f;
+        auto* start = block->AddComponent<DoActionOnFeedBack>();
+        start->DoEvent.Add(dissolve, "LaunchDissolve");
+        // A pillar whose round side is smooth and whose caps stay hard.
+        SceneObject* pillar = Child(root, "Pillar", Vec3(0.0f, 1.0f, 10.0f));
+        AddModel(*pillar, Primitive::Cylinder, kStoneColour, Vec3(0.8f, 1.0f, 0.8f));
+        pillar->SetActive(false);
+        pillar->AddComponent<SmoothNormals>()->angle = 60.0f;
+        pillar->SetActive(true);
+      },
+      "CosmeticSection");
+}
+
+engine::TemplatePtr BipedGoal() {
+  return engine::MakeTemplate(
+      "GOAL_Biped", [](SceneObject& root) { AuthorSectionBase(root, kGroundColour); },
+      "GOAL_Biped");
+}
+
+}  // namespace
+
+LevelData AddBipedLevel(engine::World& world, engine::Scene& scene) {
+  auto* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
+  auto* flow = FindInRoots<Korvani::Tools::MyGameManager>(scene);
+  if (sectionPool == nullptr || flow == nullptr) {
+    engine::Log::Error("AddBipedLevel: the scene needs the section pool and the game manager");
+    return {};
+  }
+  const engine::TemplatePtr biped = BipedSection(flow);
+  const engine::TemplatePtr cosmetic = CosmeticSection();
+  LevelData row =
+      OneSectionLevel(world, *sectionPool, kBipedLevelName, biped, BipedGoal(), kSectionStep);
+  sectionPool->Pool.push_back({cosmetic, 1, true, true});
+  row.sectionEnviroments.push_back(SectionEnviroment{cosmetic});
+  return row;
 }
 
 }  // namespace content

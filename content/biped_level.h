@@ -13,6 +13,18 @@ class SceneObject;
 
 namespace content {
 
+// The name of the biped level's root object, by which tests find its row in the level table.
+inline constexpr const char* kBipedLevelName = "BipedLevel";
+
+// Authors the biped level into the scene being built: a section where the self-balancing biped
+// stands between a finish line and a floor sensor, and a cosmetic section ahead of it (balls
+// bouncing in a pen, one with googly eyes, billboards, a spinner, a slowly falling crate under
+// its canopy, a dissolving block, a pillar with smoothed normals and a ground marker), then the
+// goal, as section-pool rows. "PushButton" switches the biped's pushes on: it walks through the
+// finish, which wins; the Up key pushes it back hard: it goes limp and falls onto the floor
+// sensor, which loses. Call it after the pools and the level flow's objects are created.
+LevelData AddBipedLevel(engine::World& world, engine::Scene& scene);
+
 // A self-balancing biped standing with its feet at `local` under `parent`: eleven parts in the
 // order `Example` reads them, each limb a box body jointed to the part above it and the lower
 // body held upright by a joint to the world. Its parts are children of an object "Biped";

@@ -1,6 +1,7 @@
 #include "content/game_scene.h"
 
 #include "content/archery_level.h"
+#include "content/biped_level.h"
 #include "content/bomb_level.h"
 #include "content/boss_level.h"
 #include "content/bowling_level.h"
@@ -94,6 +95,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddCrashLevel(world, scene));
   AddLevel(scene, AddArcheryLevel(world, scene));
   AddLevel(scene, AddPuffBallLevel(world, scene));
+  AddLevel(scene, AddBipedLevel(world, scene));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ const WinDemo kWinDemos[] = {
     {"PlatesLevel", "plates_win.txt", 14.0f},
     {"TubeRaceLevel", "tube_race_win.txt", 22.0f},
     {"PuffBallLevel", "puffball_win.txt", 16.0f},
+    {"BipedLevel", "biped_win.txt", 8.0f},
 };
 
 class LevelScope : public DemoRun, public ::testing::WithParamInterface<WinDemo> {

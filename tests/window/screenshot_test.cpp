@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "content/archery_level.h"
+#include "content/biped_level.h"
 #include "content/bomb_level.h"
 #include "content/bowling_level.h"
 #include "content/content.h"
@@ -761,6 +762,23 @@ TEST(WindowTest, RocketLevelShowsThePlaneOverItsReticleBeforeTheFoes) {
         0.8)
         << x;
   }
+}
+
+TEST(WindowTest, BipedLevelShowsTheBipedWalkingToTheFinish) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const Picture play = LevelShot(display, content::kBipedLevelName, "biped_win.txt", 300, "4.0");
+  ASSERT_GT(play.width, 100);
+  // The orange body of the biped upright in the middle, seen from behind, the white finish
+  // line across the ground ahead of it.
+  EXPECT_GT(play.Share(505, 530, 575, 590,
+                       [](const unsigned char* p) {
+                         return p[0] > 200 && p[1] > 100 && p[1] < 180 && p[2] < 90;
+                       }),
+            0.8);
+  EXPECT_GT(play.Share(150, 778, 930, 786, Near(1.0f, 1.0f, 1.0f, 40)), 0.8);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/bound_event.h"
 #include "platform/camera/camera.h"
 #include "platform/render/material.h"
 #include "platform/tween/tween.h"
@@ -33,6 +34,15 @@ void BallBouncer::OnContactEnter(const engine::Contact& contact) {
   if (body == nullptr || contact.points.empty()) return;
   body->SetVelocity(
       Bounce(lastFrameVelocity, contact.points.front().normal, MinVelocity, MaxVelocity));
+}
+
+SlowDownRgb::SlowDownRgb() {
+  static const bool registered = [] {
+    engine::RegisterOperation("StartCheck", &SlowDownRgb::StartCheck);
+    engine::RegisterOperation("StopChecking", &SlowDownRgb::StopChecking);
+    return true;
+  }();
+  (void)registered;
 }
 
 void SlowDownRgb::TurnSwingingPart(float y) {
@@ -245,6 +255,12 @@ void LookAtCam::OnUpdate() {
   Owner().LookAt(Owner().Position() + c.Forward(), c.Up());
 }
 
+DissolveScript::DissolveScript() {
+  static const bool registered =
+      (engine::RegisterOperation("LaunchDissolve", &DissolveScript::LaunchDissolve), true);
+  (void)registered;
+}
+
 void DissolveScript::OnFirstFrame() {
   for (engine::MeshRenderer* r : Owner().GetComponentsInChildren<engine::MeshRenderer>(false)) {
     // Each renderer dissolves on its own copy of its material.
@@ -293,8 +309,16 @@ void SmoothNormals::CopyMesh(const engine::Mesh* source, engine::Mesh* destinati
 }
 
 void SmoothNormals::OnCreate() {
-  for (engine::MeshFilter* f : Owner().GetComponentsInChildren<engine::MeshFilter>(false)) {
-    if (!f->SharedMesh()) continue;
+  // Children are not marked active yet while their parent is being created: take those that
+  // are switched on below the object.
+  const auto switchedOn = [this](const engine::SceneObject* o) {
+    for (; o != nullptr && o != OwnerPtr(); o = o->Parent()) {
+      if (!o->ActiveSelf()) return false;
+    }
+    return true;
+  };
+  for (engine::MeshFilter* f : Owner().GetComponentsInChildren<engine::MeshFilter>(true)) {
+    if (!f->SharedMesh() || !f->Enabled() || !switchedOn(f->OwnerPtr())) continue;
     auto copy = std::make_shared<engine::Mesh>();
     CopyMesh(f->SharedMesh().get(), copy.get());
     originalMeshes_.push_back(f->SharedMesh());

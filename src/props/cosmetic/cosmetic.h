@@ -35,6 +35,8 @@ class BallBouncer : public engine::ScriptComponent {
 // light one while rising; the model faces the direction of motion.
 class SlowDownRgb : public engine::ScriptComponent {
  public:
+  SlowDownRgb();
+
   engine::Ref<engine::SceneObject> modelTrans;
   float FallingDrag = 10.0f;
   float RisingDrag = 0.0f;
@@ -154,6 +156,8 @@ class LookAtCam : public engine::ScriptComponent {
 // Drives the "_Dissolve" value of the renderers under it from a start to an end value.
 class DissolveScript : public engine::ScriptComponent {
  public:
+  DissolveScript();
+
   float startDissolveValue = 0.0f;
   float endDissolveValue = 1.0f;
   float delay = 1.0f;

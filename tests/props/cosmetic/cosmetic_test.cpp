@@ -194,11 +194,18 @@ TEST(SmoothNormals, SmoothsACopyBelowTheAngleAndRestoresTheOriginal) {
   const MeshPtr box = GetPrimitive(Primitive::Box);
   MeshFilter* f = o->AddComponent<MeshFilter>(box);
   o->SetActive(false);
+  // Meshes below it are smoothed too, those switched off are left alone.
+  MeshFilter* below = w->CreateObject("Below", o)->AddComponent<MeshFilter>(box);
+  SceneObject* off = w->CreateObject("Off", o);
+  off->SetActive(false);
+  MeshFilter* hidden = off->AddComponent<MeshFilter>(box);
   auto* s = o->AddComponent<SmoothNormals>();
   s->angle = 60.0f;
   o->SetActive(true);
   w.Step();
   ASSERT_NE(f->SharedMesh(), box);
+  EXPECT_NE(below->SharedMesh(), box);
+  EXPECT_EQ(hidden->SharedMesh(), box);
   // Below 90 degrees the box's faces stay hard: every normal is an axis.
   for (const Vec3& n : f->SharedMesh()->normals) {
     EXPECT_NEAR(std::max({std::abs(n.x), std::abs(n.y), std::abs(n.z)}), 1.0f, 1e-4f);
