@@ -1,7 +1,9 @@
 // Callbacks that change what the world is walking: routines, activation passes, scene unloads.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/singleton.h"
 #include "platform/world.h"
@@ -115,6 +117,87 @@ TEST(Deactivation, ReactivatedFromOnDeactivateLeavesTheObjectWhole) {
   EXPECT_TRUE(o->ActiveInHierarchy());
   EXPECT_TRUE(later->IsLive());
   EXPECT_TRUE(tw->IsRoutineRunning(h));
+}
+
+// Changes the hierarchy once, from its first deactivation.
+struct Rearranger : ScriptComponent {
+  std::function<void(SceneObject&)> change;
+  void OnDeactivate() override {
+    if (auto f = std::exchange(change, nullptr)) f(Owner());
+  }
+};
+
+struct LiveCount : ScriptComponent {
+  int activations = 0, deactivations = 0;
+  void OnActivate() override { ++activations; }
+  void OnDeactivate() override { ++deactivations; }
+};
+
+// A parent switched off while one of its components rearranges the hierarchy under it (or
+// moves itself): every object ends switched on or off as its new place says, and each
+// component saw exactly the activations that match.
+TEST(Deactivation, HierarchyChangesInsideOnDeactivateLeaveEveryObjectAsItsPlaceSays) {
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject& parent, SceneObject& child, SceneObject& elsewhere)> change;
+    bool childLive;   // the first child after the parent went off
+    bool parentLive;  // the parent itself
+    bool childGone;
+    int childDeactivations;
+  };
+  const Case cases[] = {
+      {"a child not reached yet moves to a live root",
+       [](SceneObject&, SceneObject& child, SceneObject& elsewhere) {
+         child.SetParent(&elsewhere);
+       },
+       true, false, false, 0},
+      {"a child not reached yet is destroyed",
+       [](SceneObject&, SceneObject& child, SceneObject&) { World::Get().Destroy(&child); }, false,
+       false, true, 1},
+      {"the parent moves itself under a live root",
+       [](SceneObject& parent, SceneObject&, SceneObject& elsewhere) {
+         parent.SetParent(&elsewhere);
+       },
+       true, true, false, 0},
+      {"a new child is created under the parent",
+       [](SceneObject& parent, SceneObject&, SceneObject&) {
+         World::Get().CreateObject("late", &parent)->AddComponent<LiveCount>();
+       },
+       false, false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld tw;
+    SceneObject* holder = tw->CreateObject("holder");
+    SceneObject* parent = tw->CreateObject("parent", holder);
+    SceneObject* elsewhere = tw->CreateObject("elsewhere");
+    SceneObject* child = tw->CreateObject("child", parent);
+    const Ref<SceneObject> childRef(child);
+    auto* count = child->AddComponent<LiveCount>();
+    SceneObject* second = tw->CreateObject("second", parent);
+    auto* secondCount = second->AddComponent<LiveCount>();
+    parent->AddComponent<Rearranger>()->change = [&](SceneObject& p) {
+      c.change(p, *child, *elsewhere);
+    };
+    tw.Step();
+    holder->SetActive(false);
+    tw.Step();
+    EXPECT_EQ(parent->ActiveInHierarchy(), c.parentLive);
+    EXPECT_EQ(secondCount->IsLive(), c.parentLive);
+    EXPECT_EQ(secondCount->deactivations, c.parentLive ? 0 : 1);
+    EXPECT_EQ(!childRef, c.childGone);
+    if (childRef) {
+      EXPECT_EQ(childRef->ActiveInHierarchy(), c.childLive);
+      EXPECT_EQ(count->IsLive(), c.childLive);
+      EXPECT_EQ(count->activations, 1);
+      EXPECT_EQ(count->deactivations, c.childDeactivations);
+    }
+    // Switched on again, the parent brings its children back, the late one included.
+    holder->SetActive(true);
+    tw.Step();
+    for (const LiveCount* live : parent->GetComponentsInChildren<LiveCount>(true))
+      EXPECT_TRUE(live->IsLive()) << live->Owner().Name();
+  }
 }
 
 struct Unparenter : ScriptComponent {
