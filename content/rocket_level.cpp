@@ -40,6 +40,7 @@ constexpr float kPlaneHeight = 12.0f;
 constexpr const char* kPlacedRocket = "PlacedRocket";
 constexpr const char* kPlaneBomb = "PlaneBomb";
 constexpr const char* kMissile = "HomingMissile";
+constexpr int kBombSlots = 4;
 
 constexpr engine::Color kGroundColour{0.62f, 0.55f, 0.4f};
 constexpr engine::Color kPlaneColour{0.3f, 0.65f, 0.3f};
@@ -171,6 +172,51 @@ void AuthorPlane(SceneObject& section) {
   cam->Body.CameraFollowOffset = Vec3(0.0f, 8.0f, -14.0f);
 }
 
+// The wingman flies beside the plane towards the far end of the range and drops its own bomb
+// with each of the plane's; it starts with the run.
+void AuthorWingman(SceneObject& section, const engine::TemplatePtr& bomb) {
+  SceneObject* wingman = Child(section, "Wingman", Vec3(-4.0f, kPlaneHeight, 0.0f));
+  wingman->SetTag("Wingman");
+  auto* body = wingman->AddComponent<engine::PhysicsBody>();
+  body->SetUseGravity(false);
+  wingman->AddComponent<engine::BoxCollider>()->SetSize(Vec3(2.0f, 0.6f, 1.6f));
+  AddModel(*wingman, Primitive::Capsule, kPlaneColour, Vec3(0.6f, 0.5f, 1.6f));
+  AddModel(*wingman, Primitive::Box, kPlaneColour, Vec3(2.6f, 0.1f, 0.5f), Vec3(0.0f), "Wings");
+  auto* fly = wingman->AddComponent<AutMoveForward>();
+  fly->m_Speed = 5.0f;
+  fly->turnDegree = 1.0f;
+  fly->rocketTarget =
+      Child(section, "WingmanWaypoint", Vec3(-4.0f, kPlaneHeight, kRangeLength + 100.0f));
+  fly->SetEnabled(false);
+  auto* start = wingman->AddComponent<DoActionOnFeedBack>();
+  start->ConditionFeddback = GameEventNames::SectionStart;
+  const engine::Ref<AutMoveForward> flyRef(fly);
+  start->DoEvent.AddListener([flyRef] {
+    if (AutMoveForward* f = flyRef.Get()) f->SetEnabled(true);
+  });
+  auto* rack = wingman->AddComponent<BombRelease>();
+  rack->prefabBomb = bomb;
+  rack->bombHolder = Child(*wingman, "BombHolder", Vec3(0.0f, -0.8f, 0.0f));
+  rack->bombSpeed = 20.0f;
+}
+
+// A seeker parked over the launcher: the missile alarm sets it homing on the wingman, which it
+// passes close by and then flies on straight.
+void AuthorSeeker(SceneObject& section) {
+  SceneObject* seeker = Child(section, "Seeker", Vec3(-12.0f, kPlaneHeight, 78.0f));
+  AddModel(*seeker, Primitive::Sphere, kMissileColour, Vec3(0.8f));
+  auto* follow = seeker->AddComponent<MissileFollow>();
+  follow->targetTag = "Wingman";
+  follow->speed = 9.0f;
+  follow->focusDistance = 3.0f;
+  auto* alarm = seeker->AddComponent<DoActionOnFeedBack>();
+  alarm->ConditionFeddback = GameEventNames::STARTMISSLE;
+  const engine::Ref<MissileFollow> followRef(follow);
+  alarm->DoEvent.AddListener([followRef] {
+    if (MissileFollow* f = followRef.Get()) f->IsReady = true;
+  });
+}
+
 // A trigger volume across the range that raises `eventName` (with `value`) as the plane passes.
 void EventGate(SceneObject& section, const char* name, float z, const char* eventName,
                const char* value = nullptr) {
@@ -207,6 +253,8 @@ engine::TemplatePtr RocketSection(const engine::TemplatePtr& rocket,
         AuthorSled(root);
         AuthorPlane(root);
         root.Find("Plane")->GetComponent<BombReleaseAutFly>()->prefabBomb = bomb;
+        AuthorWingman(root, bomb);
+        AuthorSeeker(root);
         SceneObject* launcher = Child(root, "MissileLauncher", Vec3(12.0f, 1.0f, 75.0f));
         AddModel(*launcher, Primitive::Cylinder, kMissileColour, Vec3(1.5f, 2.0f, 1.5f));
         auto* launch = launcher->AddComponent<MissleLauncher>();
@@ -262,6 +310,11 @@ void AddRocketHud(SceneObject& hud, Korvani::Tools::GUIManager& gui) {
   panel->SetActive(false);
   SceneObject* ready = w.CreateObject("BombUIReady", &hud);
   gui.BombUIReady = ready->AddComponent<engine::Image>();
+  // The plane's bomb slots: one icon each, faded out as its bomb goes.
+  for (int i = 0; i < kBombSlots; ++i) {
+    SceneObject* icon = w.CreateObject("BombIcon" + std::to_string(i), ready);
+    gui.HudBulletsYellow.emplace_back(icon->AddComponent<engine::Image>());
+  }
   ready->SetActive(false);
 }
 

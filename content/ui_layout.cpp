@@ -164,6 +164,17 @@ void Hud(SceneObject& root) {
   Place(hud->Find("Collected"), kTopRight, Vec2(-180.0f, -330.0f), Vec2(300.0f, 80.0f));
   Style(hud->Find("Collected"), 48.0f);
   Place(hud->Find("ComboPanel"), kCentre, Vec2(0.0f, 300.0f), Vec2(900.0f, 160.0f));
+  // The plane's bomb slots, in a row at the bottom while it may drop.
+  if (SceneObject* ready = hud->Find("BombUIReady")) {
+    Place(ready, kBottom, Vec2(0.0f, 160.0f), Vec2(520.0f, 120.0f));
+    Paint(ready, kBarBack)->SetRaycastTarget(false);
+    for (std::size_t i = 0; i < ready->ChildCount(); ++i) {
+      SceneObject* icon = ready->Child(i);
+      Place(icon, Vec2(0.0f, 0.5f), Vec2(80.0f + 120.0f * static_cast<float>(i), 0.0f),
+            Vec2(90.0f, 90.0f));
+      Paint(icon, kNextYellow)->SetRaycastTarget(false);
+    }
+  }
 }
 
 void EndScreens(SceneObject& root) {
