@@ -16,9 +16,11 @@
 #include "hud/rankings/rankings.h"
 #include "platform/animation/animation.h"
 #include "platform/camera/rig.h"
+#include "platform/feedback.h"
 #include "platform/layers.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
+#include "platform/projectile_limit.h"
 #include "platform/scene.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
@@ -85,7 +87,25 @@ engine::TemplatePtr TubeTemplate() {
         root.AddComponent<engine::BoxCollider>()->SetSize(size);
         AddModel(root, engine::Primitive::Cylinder, kTubeColour, Vec3(0.9f, 0.25f, 0.9f),
                  Vec3(0.0f), "Shape");
-        root.AddComponent<RemoveParentOnColl>()->RootTrans = &root;
+        // Knocked off, a tube falls, and a moment later goes back to the pool as it came out.
+        auto* body = root.GetComponent<engine::PhysicsBody>();
+        auto* limit = root.AddComponent<engine::ProjectileLimit>();
+        limit->LifeTime = 2.0f;
+        limit->KillHeight = -10.0f;
+        const engine::Ref<engine::PhysicsBody> bodyRef(body);
+        limit->OnExpired = [bodyRef](SceneObject& tube) {
+          if (engine::PhysicsBody* b = bodyRef.Get()) b->SetKinematic(true);
+          tube.SetActive(false);
+        };
+        auto* lost = Child(root, "LostFeedback")->AddComponent<engine::FeedbackPlayer>();
+        const engine::Ref<engine::ProjectileLimit> limitRef(limit);
+        lost->AddStep<engine::BoundEventsFeedback>()->Calls.AddListener([bodyRef, limitRef] {
+          if (engine::PhysicsBody* b = bodyRef.Get()) b->SetKinematic(false);
+          if (engine::ProjectileLimit* l = limitRef.Get()) l->Launch();
+        });
+        auto* knock = root.AddComponent<RemoveParentOnColl>();
+        knock->RootTrans = &root;
+        knock->RemoveFeedback = lost;
       },
       "Tube");
 }

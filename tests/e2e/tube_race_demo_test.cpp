@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/physics/physics.h"
 #include "platform/settings_store.h"
+#include "platform/world.h"
 #include "support/demo_run.h"
 
 namespace {
@@ -36,6 +38,35 @@ TEST_F(TubeRaceDemo, FourTubesEarlyCarryThePlayerOverTheWallsAndFirstOverTheLine
   const std::string name = engine::SettingsStore::GetString("CurPlayer");
   ASSERT_GE(name.size(), 4u);
   EXPECT_TRUE(name[0] >= 'A' && name[0] <= 'Z') << name;
+}
+
+// Tubes knocked off by the first wall fall (their bodies are dynamic) instead of hanging where
+// they were hit, and a moment later are free copies of the pool again, kinematic as they were
+// handed out.
+TEST_F(TubeRaceDemo, AKnockedOffTubeFallsAndGoesBackToThePool) {
+  PlayRace("tube_race_win.txt", 1.0f);
+  std::vector<engine::Ref<engine::SceneObject>> lost;
+  for (int frame = 0; frame < 60 * 12 && lost.empty(); ++frame) {
+    tw.Step();
+    if (Count("tube lost Player") == 0) continue;
+    for (engine::SceneObject* tube : tw->FindAllWithTag("Tube")) {
+      if (tube->Parent() == nullptr) lost.emplace_back(tube);
+    }
+  }
+  ASSERT_FALSE(lost.empty());
+  tw.StepSeconds(0.5f);
+  for (const auto& tube : lost) {
+    ASSERT_TRUE(tube);
+    EXPECT_TRUE(tube->ActiveInHierarchy());
+    EXPECT_FALSE(tube->GetComponent<engine::PhysicsBody>()->IsKinematic());
+  }
+  tw.StepSeconds(2.0f);
+  // Back in the pool, or handed out again onto a racer's tower (the computer racers build on).
+  for (const auto& tube : lost) {
+    ASSERT_TRUE(tube);
+    EXPECT_TRUE(!tube->ActiveSelf() || tube->Parent() != nullptr);
+    EXPECT_TRUE(tube->GetComponent<engine::PhysicsBody>()->IsKinematic());
+  }
 }
 
 TEST_F(TubeRaceDemo, WithoutTubesThePlayerRunsIntoTheFirstWall) {

@@ -165,6 +165,10 @@ void PlayerAddNewTube::ReturnTubes() {
   for (const auto& ref : placed_) {
     SceneObject* tube = ref.Get();
     if (tube == nullptr) continue;
+    // A knocked-off tube may be falling still: it goes back as the pool handed it out.
+    if (engine::PhysicsBody* body = tube->GetComponent<engine::PhysicsBody>()) {
+      body->SetKinematic(true);
+    }
     tube->SetActive(false);
     tube->SetParent(home, false);
   }
