@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "characters/character.h"
+#include "characters/raid/raid_manager.h"
 #include "flow/level_section_spawner.h"
 #include "platform/bound_event.h"
 #include "platform/log.h"
@@ -106,7 +107,14 @@ void MyCameraMgr::OnMMEvent(MMGameEvent e) {
     if (transposer() != nullptr) ResetFollowCamOffset();
   } else if (name == GameEventNames::ENDZONE) {
     SetActive(followCam2, true);
-    if (destroyCam) DelayedDestoryCam(1.0f);
+    if (engine::SceneObject* cam = destroyCam.Get()) {
+      // The destroy shot stands 12 behind the raid's landing point, when there is a raid.
+      if (const SpanwerAttackersMgr* raid = SpanwerAttackersMgr::TryInstance()) {
+        const Vec3 p = cam->Position();
+        cam->SetPosition({p.x, p.y, raid->mSpawnPosition.z - 12.0f});
+      }
+      DelayedDestoryCam(1.0f);
+    }
   }
 }
 

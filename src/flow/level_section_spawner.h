@@ -10,6 +10,7 @@
 #include "platform/template.h"
 
 class SetColor;
+class HausHelper;
 
 // How a section template is looked up in the section pool.
 enum class SearchPoolTag { Tag = 0, Name = 1 };
@@ -74,6 +75,8 @@ class LevelSectionSpawner : public engine::GlobalSingleton<LevelSectionSpawner>,
   int lastLevelNum = 0;
   bool playerWasDead = false;
   std::vector<engine::Ref<SetColor>> setColorCurEnv;
+  // The raid's houses of the placed sections; each house lists itself while it is live.
+  std::vector<engine::Ref<HausHelper>> allHausTargets;
   engine::Ref<engine::SceneObject> newSection;
   std::vector<engine::Ref<engine::SceneObject>> allSec;
 

@@ -1,8 +1,8 @@
 #include "characters/chase/chase.h"
 
-#include <cmath>
 #include <string>
 
+#include "characters/chase/chase_steps.h"
 #include "characters/ragdoll/ragdoll.h"
 #include "flow/game_manager.h"
 #include "hud/praise/praise.h"
@@ -18,7 +18,6 @@ using engine::Vec3;
 
 namespace {
 
-constexpr float kRadToDeg = 57.2957795f;
 constexpr int kGroundCheckFrames = 30;
 
 void PlayAt(const engine::Ref<engine::FeedbackPlayer>& feedback, const Vec3& position) {
@@ -57,7 +56,10 @@ void ChaseScript::OnFirstFrame() {
   localTrans = OwnerPtr();
   if (engine::SphereCollider* s = triggerSphere.Get()) s->SetRadius(TriggerRadius);
   TargetTrans = {};
-  if (!m_DisableGroundCheck) StartRoutine(CheckTheGround());
+  if (!m_DisableGroundCheck) {
+    StartRoutine(chase_steps::GroundCheckRoutine([this] { return PlayerIsGrounded(); }, isGrounded,
+                                                 kGroundCheckFrames));
+  }
 }
 
 bool ChaseScript::Animating() const {
@@ -70,25 +72,8 @@ bool ChaseScript::Down() const {
   return r != nullptr && r->GotAimed;
 }
 
-engine::TimedRoutine ChaseScript::CheckTheGround() {
-  co_await engine::NextFrame{};
-  isGrounded = PlayerIsGrounded();
-  while (true) {
-    co_await engine::WaitFrames{kGroundCheckFrames};
-    isGrounded = PlayerIsGrounded();
-  }
-}
-
 bool ChaseScript::PlayerIsGrounded() const {
-  for (const auto& origin : RayCastGrndTrans) {
-    const SceneObject* o = origin.Get();
-    if (o == nullptr) continue;
-    if (engine::Physics::Raycast(o->Position(), o->Rotation() * -engine::kUp, RayDistance,
-                                 GrndLayerMask)) {
-      return true;
-    }
-  }
-  return false;
+  return chase_steps::RaysHitGround(RayCastGrndTrans, RayDistance, GrndLayerMask);
 }
 
 void ChaseScript::OnMMEvent(MMGameEvent e) {
@@ -132,31 +117,13 @@ void ChaseScript::OnUpdate() {
 }
 
 void ChaseScript::Chase(SceneObject& target) {
-  const float dt = engine::World::Get().DeltaTime();
-  engine::PhysicsBody* body = localRgb.Get();
+  engine::PhysicsBody* body = MovePhysicsBody ? localRgb.Get() : nullptr;
   targetPos = target.Position();
-  if (MovePhysicsBody && body != nullptr) {
-    targetPos.y = body->Position().y;
-    RotateRgb(target);
-    // A pending move reads back as the body's pose: the moves of the frames between two
-    // steps add up.
-    body->MovePosition(body->Position() + body->Rotation() * engine::kForward * ChaseSpeed * dt);
-  } else {
-    targetPos.y = Owner().Position().y;
-    Owner().SetRotation(engine::LookRotation(targetPos - Owner().Position()));
-    Owner().SetPosition(Owner().Position() + Owner().Forward() * ChaseSpeed * dt);
-  }
+  targetPos.y = body != nullptr ? body->Position().y : Owner().Position().y;
+  const Vec3 here =
+      chase_steps::RunStep(Owner(), body, target, targetPos, ChaseSpeed, RgbRotationSpeed);
   if (Animating()) CharAnim->SetBool("Running", true);
-  const Vec3 here = MovePhysicsBody && body != nullptr ? body->Position() : Owner().Position();
   if (Animating()) CharAnim->SetBool("Jumping", HitDistance >= engine::Distance(here, targetPos));
-}
-
-void ChaseScript::RotateRgb(SceneObject& target) {
-  engine::PhysicsBody& body = *localRgb.Get();
-  const Vec3 p = glm::inverse(body.Rotation()) * (target.Position() - body.Position());
-  const float yaw = std::atan2(p.x, p.z) * kRadToDeg;
-  const float dt = engine::World::Get().DeltaTime();
-  body.MoveRotation(body.Rotation() * engine::AngleAxis(yaw * dt * RgbRotationSpeed, engine::kUp));
 }
 
 void ChaseScript::OnPhysicsStep() {

@@ -64,9 +64,7 @@ class ChaseScript : public engine::ScriptComponent, public engine::IEventListene
   void ActivateMe(engine::Collider* other);
   engine::TimedRoutine ActivateChasing(engine::Ref<engine::SceneObject> target, float wait,
                                        bool withTarget);
-  engine::TimedRoutine CheckTheGround();
   void Chase(engine::SceneObject& target);
-  void RotateRgb(engine::SceneObject& target);
   void HitByWeapon(engine::SceneObject& weapon);
   bool Animating() const;
   // Whether the ragdoll is already down: a lost ground stops asking it to fall again.

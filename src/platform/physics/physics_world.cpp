@@ -778,8 +778,12 @@ void PhysicsWorld::Deliver(const Event& e) {
     const Collider* b = e.b.Get();
     return a != nullptr && b != nullptr && a->serial_ == e.sa && b->serial_ == e.sb;
   };
+  if (!valid()) return;
+  // Both sides hear a pair of this step even when the first switches a collider off in its
+  // handler (two units that touch both fall); only a destroyed collider ends the delivery.
+  auto alive = [&] { return e.a.Get() != nullptr && e.b.Get() != nullptr; };
   for (int side = 0; side < 2; ++side) {
-    if (!valid()) return;
+    if (!alive()) return;
     Collider& self = side == 0 ? *e.a.Get() : *e.b.Get();
     Collider& other = side == 0 ? *e.b.Get() : *e.a.Get();
     Contact contact;
@@ -809,7 +813,7 @@ void PhysicsWorld::Deliver(const Event& e) {
     const Ref<Collider> otherRef(&other);
     for (const auto& ref : targets) {
       Component* c = ref.Get();
-      if (c == nullptr || !c->IsLive() || !valid()) continue;
+      if (c == nullptr || !c->IsLive() || !alive()) continue;
       try {
         if (e.trigger) {
           if (e.enter) {

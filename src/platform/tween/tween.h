@@ -64,6 +64,8 @@ class ValueTween {
   // Through the Euler angles from the current ones to `endDegrees` (turns beyond 360 allowed).
   static ValueTween RotateEuler(SceneObject& o, const Vec3& endDegrees, float duration);
   static ValueTween LocalRotateEuler(SceneObject& o, const Vec3& endDegrees, float duration);
+  // Turns the object to face `worldPoint` as seen from where it stands when the tween starts.
+  static ValueTween LookAt(SceneObject& o, const Vec3& worldPoint, float duration);
 
   // Punches swing away from the start value and back, `vibrato` swings over the tween, each
   // swing back past the start scaled by `elasticity` (0..1); they end on the start value.

@@ -140,6 +140,23 @@ class RotateAction : public Action {
   bool local_;
 };
 
+class LookAtAction : public Action {
+ public:
+  LookAtAction(SceneObject& o, const Vec3& point) : o_(o), point_(point) {}
+  void Begin() override {
+    start_ = o_.Rotation();
+    const Vec3 to = point_ - o_.Position();
+    end_ = glm::dot(to, to) > 1e-12f ? LookRotation(to) : start_;
+  }
+  void Apply(float eased, float, int) override { o_.SetRotation(Mix(start_, end_, eased)); }
+
+ private:
+  SceneObject& o_;
+  Vec3 point_;
+  Quat start_ = Identity();
+  Quat end_ = Identity();
+};
+
 class RotateEulerAction : public Action {
  public:
   RotateEulerAction(SceneObject& o, const Vec3& end, bool local)
@@ -499,6 +516,9 @@ ValueTween ValueTween::Rotate(SceneObject& o, const Quat& end, float duration) {
 }
 ValueTween ValueTween::LocalRotate(SceneObject& o, const Quat& end, float duration) {
   return Start(std::make_unique<RotateAction>(o, end, true), duration, &o);
+}
+ValueTween ValueTween::LookAt(SceneObject& o, const Vec3& worldPoint, float duration) {
+  return Start(std::make_unique<LookAtAction>(o, worldPoint), duration, &o);
 }
 ValueTween ValueTween::RotateEuler(SceneObject& o, const Vec3& endDegrees, float duration) {
   return Start(std::make_unique<RotateEulerAction>(o, endDegrees, false), duration, &o);

@@ -85,6 +85,8 @@ TEST_F(PhysicsTest, PairTableEnterAndExit) {
       {"static trigger / dynamic", Kind::Static, true, Kind::Dynamic, false, "Trigger"},
       {"kinematic trigger / kinematic", Kind::Kinematic, true, Kind::Kinematic, false, "Trigger"},
       {"kinematic trigger / static", Kind::Kinematic, true, Kind::Static, false, "Trigger"},
+      {"kinematic trigger / kinematic trigger", Kind::Kinematic, true, Kind::Kinematic, true,
+       "Trigger"},
       {"dynamic trigger / static", Kind::Dynamic, true, Kind::Static, false, "Trigger"},
       {"kinematic / kinematic", Kind::Kinematic, false, Kind::Kinematic, false, ""},
       {"kinematic / static", Kind::Kinematic, false, Kind::Static, false, ""},
