@@ -161,4 +161,23 @@ engine::SceneObject* AuthorPlayerRunnerBody(engine::SceneObject& section, const 
   return o;
 }
 
+void RunnerCamera(engine::SceneObject& section, engine::SceneObject& runner, float roadLength) {
+  const engine::Vec3 offset(0.0f, 5.0f, -6.0f);
+  engine::SceneObject* cam = Child(section, "RunnerCam", runner.LocalPosition() + offset);
+  cam->SetLocalRotation(engine::Euler(30.0f, 0.0f, 0.0f));
+  auto* shot = cam->AddComponent<engine::CameraShot>();
+  shot->Priority = 40;
+  shot->Follow = &runner;
+  shot->HasFollowBody = true;
+  shot->Body.CameraFollowOffset = offset;
+  // A thin volume along the centre line (a trigger out of the rays' way) holds the camera's x.
+  engine::SceneObject* lane =
+      Child(section, "CameraLane", engine::Vec3(0.0f, 5.0f, roadLength / 2.0f));
+  lane->SetLayer(2);
+  auto* bounds = lane->AddComponent<engine::BoxCollider>();
+  bounds->SetSize(engine::Vec3(0.01f, 20.0f, roadLength + 40.0f));
+  bounds->SetTrigger(true);
+  cam->AddComponent<engine::CameraConfiner>()->BoundingVolume = bounds;
+}
+
 }  // namespace content

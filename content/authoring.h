@@ -89,4 +89,8 @@ void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const
 // follow shot while that level is the one built.
 void AddLevelShot(LevelData& row, const char* name, const engine::Vec3& local, float pitch);
 
+// A runner's camera: behind and above it, always at the road's centre line (x 0 of the
+// section) over a road `roadLength` long, above the level's other shots while the section lives.
+void RunnerCamera(engine::SceneObject& section, engine::SceneObject& runner, float roadLength);
+
 }  // namespace content

@@ -15,6 +15,7 @@
 #include "content/rocket_level.h"
 #include "content/rocket_ring_level.h"
 #include "content/puffball_level.h"
+#include "content/raid_level.h"
 #include "content/runner_level.h"
 #include "content/saw_level.h"
 #include "content/throw_level.h"
@@ -96,6 +97,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddArcheryLevel(world, scene));
   AddLevel(scene, AddPuffBallLevel(world, scene));
   AddLevel(scene, AddBipedLevel(world, scene));
+  AddLevel(scene, AddRaidLevel(world, scene));
 }
 
 }  // namespace

@@ -108,26 +108,6 @@ void SectionFrame(SceneObject& root, float spawnZ) {
   Child(root, "PlayerSpawn", Vec3(0.0f, 0.0f, spawnZ))->AddComponent<TypeSpawnPoint>();
 }
 
-// The runner's camera: behind and above it, always at the road's centre line, above the
-// level's other shots while the section lives.
-void RunnerCamera(SceneObject& section, SceneObject& runner, float roadLength) {
-  const Vec3 offset(0.0f, 5.0f, -6.0f);
-  SceneObject* cam = Child(section, "RunnerCam", runner.LocalPosition() + offset);
-  cam->SetLocalRotation(engine::Euler(30.0f, 0.0f, 0.0f));
-  auto* shot = cam->AddComponent<engine::CameraShot>();
-  shot->Priority = 40;
-  shot->Follow = &runner;
-  shot->HasFollowBody = true;
-  shot->Body.CameraFollowOffset = offset;
-  // A thin volume along the centre line (a trigger out of the rays' way) holds the camera's x.
-  SceneObject* lane = Child(section, "CameraLane", Vec3(0.0f, 5.0f, roadLength / 2.0f));
-  lane->SetLayer(2);
-  auto* bounds = lane->AddComponent<engine::BoxCollider>();
-  bounds->SetSize(Vec3(0.01f, 20.0f, roadLength + 40.0f));
-  bounds->SetTrigger(true);
-  cam->AddComponent<engine::CameraConfiner>()->BoundingVolume = bounds;
-}
-
 // --------------------------------------------------------------------------------------------
 // The swerve level
 

@@ -91,6 +91,14 @@ void FlowLogger::OnMMEvent(MMGameEvent e) {
   } else if (name == names::ADDTUBE || name == names::LostTube) {
     sink_(engine::Format("{0} {1}", name == names::ADDTUBE ? "tube added" : "tube lost",
                          e.EventValue.str()));
+  } else if (name == names::ISLANDAREA) {
+    sink_("island reached");
+  } else if (name == names::GOALGUARDDOWNN) {
+    sink_("guard down");
+  } else if (name == names::TARGETDOWN) {
+    sink_("house down");
+  } else if (name == names::KickVikingFromShip) {
+    sink_("crew member overboard");
   }
 }
 

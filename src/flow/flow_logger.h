@@ -13,7 +13,8 @@
 // Writes one line per level-flow event to a sink: level built (its number, sections and their
 // z), screen shown or hidden, "SectionStart", section changes, every change of a boss health
 // bar, win and loss, and the bombs' collections, drop-area entries, blasts and the falls they
-// cause; in the ball duel, each serve, hit and change of health.
+// cause; in the ball duel, each serve, hit and change of health; in the island raid, the island
+// reached, each guard and house down and each crew member thrown overboard.
 class ZINTProgressBar;
 
 class FlowLogger : public engine::ScriptComponent,

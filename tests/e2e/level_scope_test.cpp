@@ -40,6 +40,7 @@ const WinDemo kWinDemos[] = {
     {"TubeRaceLevel", "tube_race_win.txt", 22.0f},
     {"PuffBallLevel", "puffball_win.txt", 16.0f},
     {"BipedLevel", "biped_win.txt", 8.0f},
+    {"RaidLevel", "raid_win.txt", 23.5f},
 };
 
 class LevelScope : public DemoRun, public ::testing::WithParamInterface<WinDemo> {

@@ -29,6 +29,7 @@
 #include "content/pickup_level.h"
 #include "content/plates_level.h"
 #include "content/puffball_level.h"
+#include "content/raid_level.h"
 #include "content/rocket_level.h"
 #include "content/rocket_ring_level.h"
 #include "content/saw_level.h"
@@ -779,6 +780,30 @@ TEST(WindowTest, BipedLevelShowsTheBipedWalkingToTheFinish) {
                        }),
             0.8);
   EXPECT_GT(play.Share(150, 778, 930, 786, Near(1.0f, 1.0f, 1.0f, 40)), 0.8);
+}
+
+TEST(WindowTest, RaidLevelShowsTheFourRaidersMeetingTheGuardsBeforeTheHouses) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const Picture play = LevelShot(display, content::kRaidLevelName, "raid_win.txt", 660, "10.5");
+  ASSERT_GT(play.width, 100);
+  auto blue = [](const unsigned char* p) { return p[2] > 100 && p[2] > p[0] + 60; };
+  auto red = [](const unsigned char* p) {
+    return p[0] > 100 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+  };
+  // The outer two of the four blue raiders landed on the sand, a red guard between them, the
+  // left house's red roof behind (beside the HUD's bars), and the brown boat aground.
+  EXPECT_GT(play.Share(265, 1220, 315, 1400, blue), 0.9);
+  EXPECT_GT(play.Share(765, 1220, 815, 1400, blue), 0.9);
+  EXPECT_GT(play.Share(680, 1300, 715, 1480, red), 0.9);
+  EXPECT_GT(play.Share(155, 1632, 200, 1650, red), 0.8);
+  EXPECT_GT(play.Share(300, 500, 650, 850,
+                       [](const unsigned char* p) {
+                         return p[0] > 90 && p[0] < 160 && p[0] > p[1] + 20 && p[1] > p[2];
+                       }),
+            0.9);
 }
 
 }  // namespace

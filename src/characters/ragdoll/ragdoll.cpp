@@ -14,6 +14,9 @@ using engine::Vec3;
 
 RagdollScript::RagdollScript() {
   ListenTo<MMGameEvent>(this);
+  // Feedbacks and trigger relays call the hit entries by name.
+  static const bool registered = (RegisterOperations(), true);
+  (void)registered;
 }
 
 void RagdollScript::RegisterOperations() {
