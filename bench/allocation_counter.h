@@ -27,6 +27,19 @@ inline void CountAllocation() {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Runs `frame` once per benchmark iteration and reports the allocations of a frame.
+template <class State, class Frame>
+void RunFrames(State& state, Frame&& frame) {
+  const long long before = Allocations();
+  long frames = 0;
+  for (auto _ : state) {
+    frame();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      frames > 0 ? static_cast<double>(Allocations() - before) / static_cast<double>(frames) : 0.0;
+}
+
 }  // namespace bench
 
 // operator new and delete go through malloc and free, counted there.

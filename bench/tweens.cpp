@@ -35,19 +35,11 @@ void BM_TweenUpdate(benchmark::State& state) {
     }
   }
   world.Frame(1.0f / 60.0f);
-  const long long before = bench::Allocations();
-  long frames = 0;
-  for (auto _ : state) {
-    world.Frame(1.0f / 60.0f);
-    ++frames;
-  }
-  const long long allocations = bench::Allocations() - before;
+  bench::RunFrames(state, [&world] { world.Frame(1.0f / 60.0f); });
   state.counters["tweens"] = static_cast<double>(engine::ValueTween::ActiveCount());
   // Time per tween and frame (printed with its unit).
   state.counters["per_tween"] = benchmark::Counter(
       kTweens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["allocs_per_frame"] =
-      frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
 }
 BENCHMARK(BM_TweenUpdate)->Unit(benchmark::kMicrosecond);
 

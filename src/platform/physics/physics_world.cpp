@@ -730,7 +730,8 @@ void PhysicsWorld::DispatchEvents() {
   std::vector<Event>& enters = enters_;
   current.clear();
   exits.clear();
-  enters.clear();
+  // Enter events keep their point buffers from step to step: a steady step allocates nothing.
+  std::size_t entered = 0;
   std::size_t prev = 0;
   auto less = [](std::uint64_t a1, std::uint64_t b1, std::uint64_t a2, std::uint64_t b2) {
     return a1 != a2 ? a1 < a2 : b1 < b2;
@@ -753,12 +754,19 @@ void PhysicsWorld::DispatchEvents() {
     PairRecord rec{r.sa, r.sb, Ref<Collider>(r.a), Ref<Collider>(r.b),
                    r.a->isTrigger_ || r.b->isTrigger_};
     if (!known) {
-      Event e{true, rec.trigger, rec.a, rec.b, r.sa, r.sb, {}};
+      if (entered == enters.size()) enters.emplace_back();
+      Event& e = enters[entered++];
+      e.enter = true;
+      e.trigger = rec.trigger;
+      e.a = rec.a;
+      e.b = rec.b;
+      e.sa = r.sa;
+      e.sb = r.sb;
+      e.points.clear();
       if (!rec.trigger) {
         for (std::size_t k = i; k < j; ++k)
           e.points.push_back(points_[k].point);
       }
-      enters.push_back(std::move(e));
     }
     current.push_back(std::move(rec));
     i = j;
@@ -768,8 +776,8 @@ void PhysicsWorld::DispatchEvents() {
   pairs_.swap(current);
   for (const Event& e : exits)
     Deliver(e);
-  for (const Event& e : enters)
-    Deliver(e);
+  for (std::size_t k = 0; k < entered; ++k)
+    Deliver(enters[k]);
 }
 
 void PhysicsWorld::Deliver(const Event& e) {
@@ -786,17 +794,18 @@ void PhysicsWorld::Deliver(const Event& e) {
     if (!alive()) return;
     Collider& self = side == 0 ? *e.a.Get() : *e.b.Get();
     Collider& other = side == 0 ? *e.b.Get() : *e.a.Get();
-    Contact contact;
+    // One contact record for every delivery, so that its points keep their buffer.
+    Contact& contact = contact_;
     if (!e.trigger) {
       PhysicsBody* otherBody = other.body_.Get();
       PhysicsBody* selfBody = self.body_.Get();
       contact.collider = &other;
       contact.gameObject = &other.Owner();
       contact.body = otherBody;
-      if (otherBody != nullptr) contact.bodyObject = &otherBody->Owner();
+      contact.bodyObject = otherBody != nullptr ? &otherBody->Owner() : nullptr;
       contact.relativeVelocity = (otherBody != nullptr ? otherBody->preStepVelocity_ : Vec3(0.0f)) -
                                  (selfBody != nullptr ? selfBody->preStepVelocity_ : Vec3(0.0f));
-      contact.points = e.points;
+      contact.points.assign(e.points.begin(), e.points.end());
       if (side == 1) {
         for (ContactPoint& p : contact.points)
           p.normal = -p.normal;

@@ -131,6 +131,7 @@ class PhysicsWorld {
   std::vector<Event> exits_;
   std::vector<Event> enters_;
   std::vector<Ref<Component>> targets_;
+  Contact contact_;
   // Colliders (object and compound child, or -1) touching a trigger in this step.
   struct TriggerTouch {
     const btCollisionObject* a;
