@@ -4,6 +4,7 @@
 #include "content/biped_level.h"
 #include "content/bomb_level.h"
 #include "content/boss_level.h"
+#include "content/aim_level.h"
 #include "content/bowling_level.h"
 #include "content/crash_level.h"
 #include "content/duel_level.h"
@@ -98,6 +99,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddPuffBallLevel(world, scene));
   AddLevel(scene, AddBipedLevel(world, scene));
   AddLevel(scene, AddRaidLevel(world, scene));
+  AddLevel(scene, AddAimLevel(world, scene));
 }
 
 }  // namespace

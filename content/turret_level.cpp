@@ -34,17 +34,6 @@ constexpr engine::Color kTrailColour{1.0f, 0.9f, 0.3f};
 
 constexpr float kHoverHeight = 1.2f;
 
-void AuthorTarget(SceneObject& section, const char* name, const Vec3& local, bool wins) {
-  SceneObject* target = Child(section, name, local);
-  target->AddComponent<engine::BoxCollider>()->SetSize(Vec3(1.0f));
-  auto* body = target->AddComponent<engine::PhysicsBody>();
-  body->SetKinematic(true);
-  body->SetMass(1.0f);
-  AddModel(*target, wins ? engine::Primitive::Box : engine::Primitive::Cylinder,
-           wins ? kCrateColour : kVaseColour, wins ? Vec3(1.0f) : Vec3(0.8f, 0.5f, 0.8f));
-  target->AddComponent<TurretTarget>()->Wins = wins;
-}
-
 void AuthorWall(SceneObject& section, const char* name, float x) {
   SceneObject* wall = Child(section, name, Vec3(x, 1.0f, 8.0f));
   wall->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.4f, 2.0f, 16.0f));
@@ -56,25 +45,12 @@ engine::TemplatePtr TurretSectionTemplate(const char* name) {
       name,
       [](SceneObject& root) {
         AuthorSectionBase(root, kGroundColour);
-        AuthorTarget(root, "Crate", Vec3(-3.0f, kHoverHeight, 10.0f), true);
-        AuthorTarget(root, "Vase", Vec3(5.5f, kHoverHeight, 10.0f), false);
+        AuthorHoverTarget(root, "Crate", Vec3(-3.0f, kHoverHeight, 10.0f), true);
+        AuthorHoverTarget(root, "Vase", Vec3(5.5f, kHoverHeight, 10.0f), false);
         AuthorWall(root, "WallLeft", -8.0f);
         AuthorWall(root, "WallRight", 8.0f);
       },
       name);
-}
-
-// A shell flies by itself; its body only feels the contacts.
-engine::TemplatePtr ShellTemplate() {
-  return engine::MakeTemplate(kShell, [](SceneObject& root) {
-    auto* body = root.AddComponent<engine::PhysicsBody>();
-    body->SetUseGravity(false);
-    body->SetMass(0.05f);
-    root.AddComponent<engine::SphereCollider>()->SetRadius(0.12f);
-    auto* shell = root.AddComponent<projectileScript>();
-    shell->TTL = 3.0f;
-    shell->meshRen = AddModel(root, engine::Primitive::Sphere, kShellColour, Vec3(0.24f));
-  });
 }
 
 engine::TemplatePtr TrailTemplate() {
@@ -111,6 +87,31 @@ void AuthorTurret(World& world, SceneObject& environment, const engine::Template
 }
 
 }  // namespace
+
+void AuthorHoverTarget(SceneObject& section, const char* name, const Vec3& local, bool wins,
+                       float size) {
+  SceneObject* target = Child(section, name, local);
+  target->AddComponent<engine::BoxCollider>()->SetSize(Vec3(size));
+  auto* body = target->AddComponent<engine::PhysicsBody>();
+  body->SetKinematic(true);
+  body->SetMass(1.0f);
+  AddModel(*target, wins ? engine::Primitive::Box : engine::Primitive::Cylinder,
+           wins ? kCrateColour : kVaseColour,
+           wins ? Vec3(size) : Vec3(0.8f * size, 0.5f * size, 0.8f * size));
+  target->AddComponent<TurretTarget>()->Wins = wins;
+}
+
+engine::TemplatePtr TurretShellTemplate() {
+  return engine::MakeTemplate(kShell, [](SceneObject& root) {
+    auto* body = root.AddComponent<engine::PhysicsBody>();
+    body->SetUseGravity(false);
+    body->SetMass(0.05f);
+    root.AddComponent<engine::SphereCollider>()->SetRadius(0.12f);
+    auto* shell = root.AddComponent<projectileScript>();
+    shell->TTL = 3.0f;
+    shell->meshRen = AddModel(root, engine::Primitive::Sphere, kShellColour, Vec3(0.24f));
+  });
+}
 
 TurretArm::TurretArm() {
   ListenTo<MMGameEvent>(this);
@@ -161,8 +162,9 @@ LevelData AddTurretLevel(World& world, engine::Scene& scene) {
   }
   const engine::TemplatePtr section = TurretSectionTemplate("TurretSection1");
   const engine::TemplatePtr goal = ThrowSectionTemplate("GOAL_Turret", {}, false);
-  const engine::TemplatePtr shell = ShellTemplate();
+  const engine::TemplatePtr shell = TurretShellTemplate();
   generalPool->itemsToPool.push_back({shell, 4, true, false});
+  BounceBall::RegisterOperations();
 
   LevelData row = OneSectionLevel(world, *sectionPool, "TurretLevel", section, goal, 24.0f);
   AuthorTurret(world, *row.Enviroment, shell);

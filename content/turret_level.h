@@ -4,6 +4,7 @@
 #include "flow/level_section_spawner.h"
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/template.h"
 
 namespace engine {
 class World;
@@ -43,6 +44,14 @@ class TurretTarget : public engine::ScriptComponent {
   engine::Quat startRotation_ = engine::Identity();
   bool reported_ = false;
 };
+
+// A hovering target of `size` at `local` in the section: a crate (`wins`) or a vase.
+void AuthorHoverTarget(engine::SceneObject& section, const char* name, const engine::Vec3& local,
+                       bool wins, float size = 1.0f);
+
+// The turret's shell: it flies by itself, its body only feels the contacts. Pooled by its
+// name, "TurretShell".
+engine::TemplatePtr TurretShellTemplate();
 
 // Authors the turret level into the scene being built: one section with a crate hovering 3 to
 // the left of the turret's line at 10 ahead (bringing it down wins) and a vase hovering 5.5 to

@@ -38,12 +38,7 @@ TEST_F(TurretDemo, LoseBringsTheVaseDownAndTheRetryStartsASecondAttempt) {
   EXPECT_EQ(Count(Of("won")), 0);
   EXPECT_EQ(events.Count("CHECKPINS:1"), 0);
   EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 0);
-  const int death = Find("screen death shown", lost);
-  ASSERT_GT(death, lost);
-  const int rebuilt = Find(Built(), death);
-  ASSERT_GT(rebuilt, death);
-  EXPECT_GT(Find("SectionStart", rebuilt), rebuilt);
-  EXPECT_EQ(Count("SectionStart"), 2);
+  ExpectRetried(lost, Built());
 }
 
 }  // namespace

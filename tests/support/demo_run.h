@@ -72,6 +72,16 @@ class DemoRun : public ::testing::Test {
   std::string Of(const char* what) const {
     return std::string(what) + " level " + std::to_string(level);
   }
+  // After the loss at line `lost`: the death screen, the level built again (its `built` line)
+  // and a second attempt started.
+  void ExpectRetried(int lost, const std::string& built) const {
+    const int death = Find("screen death shown", lost);
+    ASSERT_GT(death, lost);
+    const int rebuilt = Find(built, death);
+    ASSERT_GT(rebuilt, death);
+    EXPECT_GT(Find("SectionStart", rebuilt), rebuilt);
+    EXPECT_EQ(Count("SectionStart"), 2);
+  }
 
   std::vector<std::string> lines;
   int level = 0;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/aim_level.h"
 #include "content/archery_level.h"
 #include "content/biped_level.h"
 #include "content/bomb_level.h"
@@ -803,6 +804,23 @@ TEST(WindowTest, RaidLevelShowsTheFourRaidersMeetingTheGuardsBeforeTheHouses) {
                        [](const unsigned char* p) {
                          return p[0] > 90 && p[0] < 160 && p[0] > p[1] + 20 && p[1] > p[2];
                        }),
+            0.9);
+}
+
+TEST(WindowTest, AimLevelShowsThePistolDraggedLeftBeforeTheVase) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const Picture play = LevelShot(display, content::kAimLevelName, "aim_win.txt", 200, "2.9");
+  ASSERT_GT(play.width, 100);
+  // The dark pistol held close to the camera over on the left, where the finger dragged it
+  // (none of it left in the middle), and the blue vase still hovering on the right.
+  auto dark = [](const unsigned char* p) { return p[0] < 60 && p[1] < 60 && p[2] < 70; };
+  EXPECT_GT(play.Share(250, 1090, 370, 1210, dark), 0.9);
+  EXPECT_LT(play.Share(480, 1090, 600, 1210, dark), 0.05);
+  EXPECT_GT(play.Share(790, 1110, 850, 1200,
+                       [](const unsigned char* p) { return p[2] > 100 && p[2] > p[0] + 60; }),
             0.9);
 }
 

@@ -30,6 +30,8 @@ void SwipeDetector::OnUpdate() {
   g.StartPosition = start_;
   g.EndPosition = end;
   g.Duration = duration;
+  g.Angle = glm::degrees(std::atan2(d.y, d.x));
+  g.Length = glm::length(d);
   EventBus<SwipeGesture>::Publish(g);
 }
 

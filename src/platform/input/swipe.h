@@ -13,6 +13,8 @@ struct SwipeGesture {
   Vec2 StartPosition{0.0f};
   Vec2 EndPosition{0.0f};
   float Duration = 0.0f;  // seconds, unscaled
+  float Angle = 0.0f;     // of the stroke, degrees anticlockwise from screen right, (-180, 180]
+  float Length = 0.0f;    // of the stroke, pixels
 };
 
 // Watches the primary pointer; a release at least `MinDistance` pixels from the press, within

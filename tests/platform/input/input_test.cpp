@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/event_bus.h"
@@ -125,6 +126,39 @@ TEST(Input, SwipeDetectorRaisesDominantDirection) {
   EventBus<SwipeGesture>::Unsubscribe(&sink);
   ASSERT_EQ(sink.got.size(), 1u);
   EXPECT_EQ(sink.got[0].Direction, SwipeDirection::Right);
+  EXPECT_EQ(sink.got[0].StartPosition, Vec2(100, 100));
+  EXPECT_EQ(sink.got[0].EndPosition, Vec2(300, 140));
+  EXPECT_NEAR(sink.got[0].Length, std::sqrt(200.0f * 200.0f + 40.0f * 40.0f), 1e-3f);
+  EXPECT_NEAR(sink.got[0].Angle, 11.31f, 0.01f);
+}
+
+TEST(Input, SwipeAngleRunsAnticlockwiseFromScreenRight) {
+  struct Case {
+    Vec2 to;
+    SwipeDirection direction;
+    float angle;
+  };
+  const Case cases[] = {{Vec2(100, 300), SwipeDirection::Up, 90.0f},
+                        {Vec2(-100, 100), SwipeDirection::Left, 180.0f},
+                        {Vec2(100, -100), SwipeDirection::Down, -90.0f},
+                        {Vec2(-50, -50), SwipeDirection::Left, -135.0f}};
+  for (const Case& c : cases) {
+    TestWorld tw;
+    tw->CreateObject("S")->AddComponent<SwipeDetector>();
+    SwipeSink sink;
+    EventBus<SwipeGesture>::Subscribe(&sink);
+    tw.Step();
+    Input::PointerDown(Vec2(100, 100));
+    tw.Step();
+    Input::PointerUp(c.to);
+    tw.Step();
+    EventBus<SwipeGesture>::Unsubscribe(&sink);
+    ASSERT_EQ(sink.got.size(), 1u) << c.angle;
+    EXPECT_EQ(sink.got[0].Direction, c.direction) << c.angle;
+    EXPECT_NEAR(sink.got[0].Angle, c.angle, 1e-3f);
+    EXPECT_NEAR(sink.got[0].Length, glm::length(c.to - Vec2(100, 100)), 1e-3f);
+    Input::Reset();
+  }
 }
 
 TEST(InputScript, ParsesAndFeedsByTime) {

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "characters/control/drag_throw.h"
+#include "content/aim_level.h"
+#include "platform/settings_store.h"
+#include "support/demo_run.h"
+#include "support/event_tape.h"
+#include "weapons/guns/turret.h"
+
+namespace {
+
+constexpr const char* kAimSections = "AimSection1@0 GOAL_Aim@9 points 0";
+
+class AimDemo : public DemoRun {
+ protected:
+  std::string Built() const { return "level " + std::to_string(level) + " built: " + kAimSections; }
+  // Shells of the general pool out and flying.
+  static int ShellsOut() {
+    int n = 0;
+    for (const projectileScript* p : engine::FindObjectsOfType<projectileScript>())
+      n += p->Owner().ActiveInHierarchy() && p->Owner().Parent() == nullptr ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(AimDemo, WinDragsThePistolOntoTheCrateAndItsShellsKnockItDown) {
+  GameEventTape events;
+  Play("aim_win.txt", 7.0f, content::kAimLevelName);
+  const int won = Find(Of("won"));
+  ASSERT_GE(won, 0);
+  EXPECT_LT(Find(Built()), won);
+  EXPECT_GT(Find("screen won shown", won), won);
+  EXPECT_EQ(Count(Of("lost")), 0);
+  EXPECT_EQ(events.Count("CHECKPINS:1"), 1);
+  EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), level + 1);
+  // Still in the hand, still firing.
+  const TouchAndDrag* hand = TouchAndDrag::TryInstance();
+  ASSERT_NE(hand, nullptr);
+  ASSERT_TRUE(hand->curWeaponTrans);
+  EXPECT_EQ(hand->curWeaponTrans->Name(), "Pistol");
+  EXPECT_TRUE(hand->wpnScr && hand->wpnScr->Enabled());
+}
+
+TEST_F(AimDemo, LoseBringsTheVaseDownAndTheThrownPistolStopsFiring) {
+  GameEventTape events;
+  Play("aim_lose.txt", 11.0f, content::kAimLevelName);
+  const int lost = Find(Of("lost"));
+  ASSERT_GE(lost, 0);
+  EXPECT_EQ(Count(Of("won")), 0);
+  EXPECT_EQ(events.Count("CHECKPINS:1"), 0);
+  EXPECT_EQ(events.Count("GameOver:Player"), 1);
+  EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 0);
+  ExpectRetried(lost, Built());
+  // The new attempt's pistol lies unpicked and silent; the hand holds nothing.
+  const TouchAndDrag* hand = TouchAndDrag::TryInstance();
+  ASSERT_NE(hand, nullptr);
+  EXPECT_FALSE(hand->curWeaponTrans);
+  EXPECT_EQ(ShellsOut(), 0);
+}
+
+}  // namespace
