@@ -2,8 +2,13 @@
 
 #include <string>
 
+#include "hud/gui_manager.h"
+#include "online/missions.h"
+#include "online/ranking_list.h"
 #include "platform/scene_object.h"
+#include "platform/template.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/layout.h"
 #include "platform/world.h"
@@ -228,6 +233,222 @@ void Selection(SceneObject& root) {
   }
 }
 
+// The ranking and mission panels share one screen of the interface, each opened by its
+// button on the start screen; the voucher dialog shows a solved mission's code over it.
+constexpr Color kListPanel{0.08f, 0.1f, 0.22f, 0.97f};
+constexpr Color kOwnRow{0.95f, 0.55f, 0.1f, 0.35f};
+constexpr Color kOpenMission{0.2f, 0.25f, 0.45f};
+constexpr Color kSolvedMission{0.15f, 0.55f, 0.3f};
+constexpr Color kOpenerBlue{0.2f, 0.45f, 0.9f};
+constexpr Color kCloseGrey{0.35f, 0.35f, 0.4f};
+constexpr float kRankingRowHeight = 40.0f;
+constexpr float kMissionRowHeight = 190.0f;
+
+SceneObject* Part(SceneObject& parent, const char* name) {
+  return engine::World::Get().CreateObject(name, &parent);
+}
+
+engine::TextLabel* Text(SceneObject& parent, const char* name, const char* text, float size,
+                        engine::TextAlignment alignment = engine::TextAlignment::MiddleLeft) {
+  SceneObject* o = Part(parent, name);
+  auto* label = o->AddComponent<engine::TextLabel>();
+  label->SetText(text);
+  Style(o, size, Color::White(), alignment);
+  return label;
+}
+
+// A label spanning a horizontal share of its row, from `x0` to `x1` (fractions of the row).
+engine::TextLabel* Column(SceneObject& row, const char* name, float x0, float x1,
+                          engine::TextAlignment alignment) {
+  engine::TextLabel* label = Text(row, name, "", 30.0f, alignment);
+  auto* r = label->Owner().AddComponent<RectLayout>();
+  r->anchorMin = Vec2(x0, 0.0f);
+  r->anchorMax = Vec2(x1, 1.0f);
+  r->sizeDelta = Vec2(0.0f);
+  return label;
+}
+
+engine::Button* Button(SceneObject& parent, const char* name, const Color& colour,
+                       const char* caption, const Vec2& anchor, const Vec2& position,
+                       const Vec2& size) {
+  SceneObject* o = Part(parent, name);
+  auto* button = o->AddComponent<engine::Button>();
+  Place(o, anchor, position, size);
+  Face(o, colour, caption, 44.0f);
+  return button;
+}
+
+// A ranking row: rank, name, points and level.
+void AuthorRankingRow(SceneObject& row) {
+  auto* item = row.AddComponent<ListItem>();
+  item->mUserRanking = Column(row, "Rank", 0.0f, 0.12f, engine::TextAlignment::MiddleRight);
+  item->mUserNameTxt = Column(row, "Name", 0.16f, 0.62f, engine::TextAlignment::MiddleLeft);
+  item->mUserPoints = Column(row, "Points", 0.62f, 0.86f, engine::TextAlignment::MiddleRight);
+  item->mUserLevel = Column(row, "Level", 0.88f, 1.0f, engine::TextAlignment::MiddleRight);
+}
+
+// One side of a mission row: its background and the mission's text, target and countdown.
+SceneObject* MissionSide(SceneObject& row, const char* name, const Color& colour,
+                         engine::Ref<engine::TextLabel>& info,
+                         engine::Ref<engine::TextLabel>& target,
+                         engine::Ref<engine::TextLabel>& endTime) {
+  SceneObject* side = Part(row, name);
+  side->AddComponent<RectLayout>()->Stretch(6.0f);
+  Paint(side, colour)->SetRaycastTarget(false);
+  info = Text(*side, "Info", "", 40.0f);
+  Place(&info->Owner(), kTopLeft, Vec2(460.0f, -35.0f), Vec2(620.0f, 60.0f));
+  target = Text(*side, "Target", "", 32.0f);
+  Place(&target->Owner(), kTopLeft, Vec2(460.0f, -90.0f), Vec2(620.0f, 50.0f));
+  endTime = Text(*side, "EndTime", "", 28.0f);
+  Place(&endTime->Owner(), Vec2(0.0f, 0.0f), Vec2(510.0f, 30.0f), Vec2(720.0f, 44.0f));
+  return side;
+}
+
+// A mission row: the open side with its progress, the solved side with the voucher button.
+void AuthorMissionRow(SceneObject& row) {
+  auto* item = row.AddComponent<ListItemMission>();
+  item->mOpenMission = MissionSide(row, "OpenMission", kOpenMission, item->mMissionInfoText,
+                                   item->mMissionTargetText, item->mMissionEndTimeTxt);
+  SceneObject* solved =
+      MissionSide(row, "SolvedMission", kSolvedMission, item->mMissionInfoTxtSolved,
+                  item->mMissionTargetTextSolved, item->mMissionEndTimeTxtSolved);
+  item->mSolvedMission = solved;
+  SceneObject* slider = Part(*item->mOpenMission, "Progress");
+  Place(slider, kTopRight, Vec2(-150.0f, -60.0f), Vec2(240.0f, 40.0f));
+  item->mSlider = slider->AddComponent<engine::Slider>();
+  item->mSlider->SetInteractable(false);
+  item->mSliderTxt =
+      Text(*item->mOpenMission, "ProgressText", "", 32.0f, engine::TextAlignment::Middle);
+  Place(&item->mSliderTxt->Owner(), kTopRight, Vec2(-150.0f, -115.0f), Vec2(240.0f, 50.0f));
+  item->mButtonShow = Button(*solved, "ShowVoucherButton", kNextYellow, "Voucher", kTopRight,
+                             Vec2(-150.0f, -80.0f), Vec2(240.0f, 100.0f));
+  item->mMissionNumOfTickets = Text(row, "Tickets", "", 44.0f, engine::TextAlignment::Middle);
+  Place(&item->mMissionNumOfTickets->Owner(), Vec2(0.0f, 0.5f), Vec2(75.0f, 10.0f),
+        Vec2(110.0f, 80.0f));
+}
+
+SceneObject* ListUnder(SceneObject& panel, const char* name, float rowHeight, float spacing,
+                       const Vec2& position, const Vec2& size) {
+  SceneObject* list = Part(panel, name);
+  // Hangs from its top edge, where the first row goes.
+  Place(list, kTop, position, size)->pivot = Vec2(0.5f, 1.0f);
+  auto* stack = list->AddComponent<engine::ListLayout>();
+  stack->rowHeight = rowHeight;
+  stack->spacing = spacing;
+  return list;
+}
+
+SceneObject* ListPanel(SceneObject& screen, const char* name, const char* title) {
+  SceneObject* panel = Part(screen, name);
+  Place(panel, kCentre, Vec2(0.0f, 0.0f), Vec2(1040.0f, 1800.0f));
+  Paint(panel, kListPanel);
+  Text(*panel, "Title", title, 72.0f, engine::TextAlignment::Middle)
+      ->Owner()
+      .AddComponent<RectLayout>(kTop, Vec2(0.0f, -70.0f), Vec2(1000.0f, 100.0f));
+  return panel;
+}
+
+// The high-score table: 30 rows filled one a frame, the device's own entry at the foot.
+SceneObject* RankingPanel(SceneObject& screen, ZINT_HighScoreRead& reader) {
+  SceneObject* panel = ListPanel(screen, "RankingPanel", "Ranking");
+  reader.mParentTransList =
+      ListUnder(*panel, "RankingList", kRankingRowHeight, 0.0f, Vec2(0.0f, -140.0f),
+                Vec2(1000.0f, 32.0f * kRankingRowHeight));
+  reader.mPrefabListItem = engine::MakeTemplate("RankingRow", AuthorRankingRow);
+  SceneObject* own = Part(*panel, "OwnRow");
+  Place(own, kBottom, Vec2(0.0f, 150.0f), Vec2(1000.0f, kRankingRowHeight + 10.0f));
+  Paint(own, kOwnRow)->SetRaycastTarget(false);
+  AuthorRankingRow(*own);
+  reader.mMeListItem = own->GetComponent<ListItem>();
+  Button(*panel, "SortScoreButton", kOpenerBlue, "By score", kBottom, Vec2(-250.0f, 70.0f),
+         Vec2(360.0f, 90.0f))
+      ->OnClick()
+      .Add(&reader, "SortListByScore");
+  Button(*panel, "SortLevelButton", kOpenerBlue, "By level", kBottom, Vec2(250.0f, 70.0f),
+         Vec2(360.0f, 90.0f))
+      ->OnClick()
+      .Add(&reader, "SortListByLevel");
+  return panel;
+}
+
+// The missions that concern this device, one every 0.2 s.
+SceneObject* MissionPanel(SceneObject& screen, ZINT_MissionRead& reader) {
+  SceneObject* panel = ListPanel(screen, "MissionPanel", "Missions");
+  // As many rows as the panel has room for.
+  reader.MaxListCnt = 6;
+  reader.mParentTransList = ListUnder(*panel, "MissionList", kMissionRowHeight, 12.0f,
+                                      Vec2(0.0f, -140.0f), Vec2(1000.0f, 1450.0f));
+  reader.mPrefabListItem = engine::MakeTemplate("MissionRow", AuthorMissionRow);
+  return panel;
+}
+
+// The voucher dialog: the mission's text, the validity footer (its "{0}" is the end date) and
+// the code.
+void VoucherDialog(SceneObject& root, Korvani::Tools::GUIManager& gui) {
+  SceneObject* dialog = Part(root, "VoucherDialog");
+  dialog->AddComponent<engine::Canvas>();
+  dialog->AddComponent<VoucherDlg>();
+  Place(dialog, kCentre, Vec2(0.0f, 0.0f), Vec2(900.0f, 700.0f));
+  Paint(dialog, kWonPanel);
+  gui.VOUCHERDLG = dialog;
+  gui.VOUCHER_TXT_INFO = Text(*dialog, "Info", "", 56.0f, engine::TextAlignment::Middle);
+  Place(&gui.VOUCHER_TXT_INFO->Owner(), kTop, Vec2(0.0f, -110.0f), Vec2(860.0f, 140.0f));
+  gui.VOUCHER_NUMBER = Text(*dialog, "Number", "", 72.0f, engine::TextAlignment::Middle);
+  Place(&gui.VOUCHER_NUMBER->Owner(), kCentre, Vec2(0.0f, 60.0f), Vec2(860.0f, 120.0f));
+  gui.VOUCHER_FOOTER_TXT =
+      Text(*dialog, "Footer", "Valid until {0}", 40.0f, engine::TextAlignment::Middle);
+  Place(&gui.VOUCHER_FOOTER_TXT->Owner(), kCentre, Vec2(0.0f, -70.0f), Vec2(860.0f, 80.0f));
+  const engine::Ref<SceneObject> dialogRef(dialog);
+  Button(*dialog, "VoucherCloseButton", kCloseGrey, "OK", kBottom, Vec2(0.0f, 100.0f),
+         Vec2(400.0f, 120.0f))
+      ->OnClick()
+      .AddListener([dialogRef] {
+        if (SceneObject* d = dialogRef.Get()) d->SetActive(false);
+      });
+  dialog->SetActive(false);
+}
+
+// An opener on the start screen: shows the screen with its own panel and refreshes the list.
+void Opener(SceneObject& start, const char* name, const char* caption, float x,
+            Korvani::Tools::GUIManager& gui, SceneObject& panel, SceneObject& other,
+            engine::Component& reader, const char* refresh) {
+  engine::Button* button =
+      Button(start, name, kOpenerBlue, caption, kBottom, Vec2(x, 850.0f), Vec2(440.0f, 130.0f));
+  const engine::Ref<SceneObject> shown(&panel);
+  const engine::Ref<SceneObject> hidden(&other);
+  button->OnClick().AddListener([shown, hidden] {
+    if (SceneObject* o = hidden.Get()) o->SetActive(false);
+    if (SceneObject* o = shown.Get()) o->SetActive(true);
+  });
+  button->OnClick().Add(&gui, "SHOWHIGHSCOREMISSION", true);
+  button->OnClick().Add(&reader, refresh);
+}
+
+void OnlinePanels(SceneObject& root) {
+  auto* gui = root.GetComponent<Korvani::Tools::GUIManager>();
+  SceneObject* start = root.Find("StartScreen");
+  if (gui == nullptr || start == nullptr) return;
+  SceneObject* screen = Part(root, "HighScoreMission");
+  screen->AddComponent<engine::Canvas>()->SetEnabled(false);
+  screen->AddComponent<engine::CanvasGroup>(0.0f);
+  gui->HIGHSCOREMISSIONCanvas = screen;
+  // The readers stay on the screen, which is always live: a refresh runs whichever panel shows.
+  auto* ranking = screen->AddComponent<ZINT_HighScoreRead>();
+  auto* missions = screen->AddComponent<ZINT_MissionRead>();
+  SceneObject* rankingPanel = RankingPanel(*screen, *ranking);
+  SceneObject* missionPanel = MissionPanel(*screen, *missions);
+  missionPanel->SetActive(false);
+  Button(*screen, "ListCloseButton", kCloseGrey, "Close", kTopRight, Vec2(-130.0f, -150.0f),
+         Vec2(200.0f, 90.0f))
+      ->OnClick()
+      .Add(gui, "SHOWHIGHSCOREMISSION", false);
+  Opener(*start, "RankingButton", "Ranking", -250.0f, *gui, *rankingPanel, *missionPanel, *ranking,
+         "RefreshHighScore");
+  Opener(*start, "MissionButton", "Missions", 250.0f, *gui, *missionPanel, *rankingPanel, *missions,
+         "RefreshMission");
+  VoucherDialog(root, *gui);
+}
+
 }  // namespace
 
 void LayOutUiScene(SceneObject& uiRoot) {
@@ -235,6 +456,7 @@ void LayOutUiScene(SceneObject& uiRoot) {
   Hud(uiRoot);
   EndScreens(uiRoot);
   Selection(uiRoot);
+  OnlinePanels(uiRoot);
 }
 
 }  // namespace content

@@ -8,6 +8,7 @@
 #include "hud/gui_manager.h"
 #include "online/list_rows.h"
 #include "online/score_settings.h"
+#include "platform/bound_event.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/net/http.h"
@@ -195,6 +196,13 @@ engine::TimedRoutine ListItemMission::ShowTimeUntilEnd(float w) {
 ZINT_MissionRead::ZINT_MissionRead()
     : URLGET(
           ScoreServerSettings::Current().Address("/highscore/getMission.php?table=NOVIK_MISSION")) {
+  // The refresh is the list's button, bound by name.
+  static const bool registered = [] {
+    engine::RegisterOperation<ZINT_MissionRead>("RefreshMission",
+                                                &ZINT_MissionRead::RefreshMission);
+    return true;
+  }();
+  (void)registered;
 }
 
 void ZINT_MissionRead::OnFirstFrame() {

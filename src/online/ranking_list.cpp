@@ -4,6 +4,7 @@
 
 #include "online/list_rows.h"
 #include "online/score_settings.h"
+#include "platform/bound_event.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/net/http.h"
@@ -33,7 +34,19 @@ void ListItem::SetValues(const std::string& _userName, const std::string& _point
 
 ZINT_HighScoreRead::ZINT_HighScoreRead()
     : URLGET(ScoreServerSettings::Current().Address(
-          "/highscore/gethighscores.php?table=NOVIK_HIGHSCORE")) {}
+          "/highscore/gethighscores.php?table=NOVIK_HIGHSCORE")) {
+  // The refresh and the sorts are the list's buttons, bound by name.
+  static const bool registered = [] {
+    engine::RegisterOperation<ZINT_HighScoreRead>("RefreshHighScore",
+                                                  &ZINT_HighScoreRead::RefreshHighScore);
+    engine::RegisterOperation<ZINT_HighScoreRead>("SortListByScore",
+                                                  &ZINT_HighScoreRead::SortListByScore);
+    engine::RegisterOperation<ZINT_HighScoreRead>("SortListByLevel",
+                                                  &ZINT_HighScoreRead::SortListByLevel);
+    return true;
+  }();
+  (void)registered;
+}
 
 void ZINT_HighScoreRead::OnFirstFrame() {
   myDeviceId = engine::SettingsStore::GetString(kDeviceIdKey, "");

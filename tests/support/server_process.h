@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,3 +83,14 @@ class ScoreServerProcess {
   pid_t pid_ = -1;
   int port_ = 0;
 };
+
+// Runs `sql` on the server's database through a connection of its own, as its operator would
+// (inserting missions, say); false when it fails.
+inline bool ExecOnDatabase(const std::filesystem::path& db, const std::string& sql) {
+  sqlite3* handle = nullptr;
+  bool ok = sqlite3_open(db.c_str(), &handle) == SQLITE_OK;
+  if (ok) sqlite3_busy_timeout(handle, 2000);
+  ok = ok && sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(handle);
+  return ok;
+}

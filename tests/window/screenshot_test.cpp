@@ -36,6 +36,7 @@
 #include "content/saw_level.h"
 #include "flow/level_section_spawner.h"
 #include "platform/scene.h"
+#include "support/server_process.h"
 #include "support/test_world.h"
 
 namespace {
@@ -822,6 +823,54 @@ TEST(WindowTest, AimLevelShowsThePistolDraggedLeftBeforeTheVase) {
   EXPECT_GT(play.Share(790, 1110, 850, 1200,
                        [](const unsigned char* p) { return p[2] > 100 && p[2] > p[0] + 60; }),
             0.9);
+}
+
+TEST(WindowTest, RankingAndMissionPanelsShowWhatTheScoreServerSends) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const fs::path dir = fs::temp_directory_path() / ("korvani-panels-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ScoreServerProcess server(KORVANI_SCORE_SERVER_BIN);
+  ASSERT_TRUE(server.Start(dir / "scores.db"));
+  ASSERT_TRUE(ExecOnDatabase(
+      dir / "scores.db",
+      "INSERT INTO highscore (device, name, score, levelnum, reached) VALUES"
+      " ('aaaaaaaa-1111-4222-8333-000000000001', 'Zed', 9000, 0, 1),"
+      " ('aaaaaaaa-1111-4222-8333-000000000002', 'Amy', 700, 0, 2);"
+      "INSERT INTO mission (id, mission_txt, mission_detail, enddate, amount, numoftickets,"
+      " mission_type) VALUES (7, 'Collect coins', 'More than 50 coins', '2999-03-01 12:00:00',"
+      " 50, 3, 'Coins'), (9, 'Score big', 'More than 1000 points', '2999-02-01 18:30:00', 1000,"
+      " 2, 'Score');"));
+  const std::string out = RunCommand(
+      "env DISPLAY=" + display.Name() + " KORVANI_SCORE_URL=" + server.Base() +
+      " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " + std::string(KORVANI_GAME) +
+      " --window --input " + Source() + "/content/demo/score_panels.txt --frames 490 --seed 1" +
+      " --data-dir " + (dir / "d").string() + " --screenshot " + (dir / "ranking.png").string() +
+      " --screenshot-at 4 --screenshot " + (dir / "missions.png").string() +
+      " --screenshot-at 8 2>/dev/null");
+  ASSERT_NE(out.find("screenshot " + (dir / "missions.png").string()), std::string::npos) << out;
+  auto white = [](const unsigned char* p) { return p[0] > 180 && p[1] > 180 && p[2] > 180; };
+  auto navy = [](const unsigned char* p) { return p[2] > p[0] + 20 && p[0] < 60 && p[2] < 100; };
+  // The ranking over the start screen: the dark panel, its two rows of white text at the top
+  // (names and points), nothing in the rows below them.
+  const Picture ranking = Load(dir / "ranking.png");
+  ASSERT_GT(ranking.width, 100);
+  EXPECT_GT(ranking.Share(60, 400, 1020, 1400, navy), 0.9);
+  for (float y : {1700.0f, 1660.0f}) {
+    EXPECT_GT(ranking.Share(200, y - 12, 270, y + 12, white), 0.05) << y;
+    EXPECT_GT(ranking.Share(840, y - 12, 900, y + 12, white), 0.015) << y;
+  }
+  EXPECT_LT(ranking.Share(60, 1300, 1020, 1620, white), 0.002);
+  // The missions: two open rows in their blue, the panel's dark below them.
+  const Picture missions = Load(dir / "missions.png");
+  ASSERT_GT(missions.width, 100);
+  for (float y : {1560.0f, 1360.0f})
+    EXPECT_GT(missions.Share(80, y, 160, y + 20, Near(0.2f, 0.25f, 0.45f)), 0.9) << y;
+  EXPECT_GT(missions.Share(60, 400, 1020, 1200, navy), 0.9);
+  fs::remove_all(dir);
 }
 
 }  // namespace

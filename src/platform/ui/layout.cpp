@@ -51,6 +51,25 @@ Rect RectLayout::ScreenRect() const {
   return Rect{origin.x, origin.y, scaled.x, scaled.y};
 }
 
+void ListLayout::OnLateUpdate() {
+  Arrange();
+}
+
+void ListLayout::Arrange() {
+  float top = 0.0f;
+  for (SceneObject* row : Owner().Children()) {
+    if (!row->ActiveSelf()) continue;
+    auto* layout = row->GetComponent<RectLayout>();
+    if (layout == nullptr) layout = row->AddComponent<RectLayout>();
+    layout->anchorMin = Vec2(0.0f, 1.0f);
+    layout->anchorMax = Vec2(1.0f, 1.0f);
+    layout->pivot = Vec2(0.5f, 1.0f);
+    layout->anchoredPosition = Vec2(0.0f, -top);
+    layout->sizeDelta = Vec2(0.0f, rowHeight);
+    top += rowHeight + spacing;
+  }
+}
+
 Rect RectLayout::Of(const SceneObject& object) {
   for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
     if (const auto* layout = o->GetComponent<RectLayout>()) return layout->ScreenRect();

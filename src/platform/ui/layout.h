@@ -54,6 +54,19 @@ class RectLayout : public ScriptComponent {
   static Rect Of(const SceneObject& object);
 };
 
+// Stacks the active children of its object from the top down, each as wide as the object and
+// `rowHeight` high, `spacing` apart (a list whose rows come and go keeps no gaps). Children
+// get a RectLayout when they have none.
+class ListLayout : public ScriptComponent {
+ public:
+  float rowHeight = 60.0f;
+  float spacing = 0.0f;
+
+  void OnLateUpdate() override;
+  // Places the rows now (the frame does it before drawing).
+  void Arrange();
+};
+
 // Visits what the interface draws in drawing order (later is on top): each enabled canvas of
 // the loaded scenes in hierarchy order and, under it, the active objects depth first, leaving
 // out disabled canvases nested inside.

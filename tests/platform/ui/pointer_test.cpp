@@ -42,6 +42,29 @@ TEST(RectLayoutTest, AnchorsPivotSizeAndScaleNest) {
   EXPECT_FLOAT_EQ(s.width, 300.0f);
 }
 
+TEST(ListLayoutTest, ActiveRowsStackFromTheTopWithoutGaps) {
+  TestWorld tw;
+  SceneObject* list = tw->CreateObject("List");
+  auto* frame = list->AddComponent<RectLayout>(Vec2(0.5f, 0.5f), Vec2(0.0f), Vec2(500.0f, 1000.0f));
+  frame->pivot = Vec2(0.5f, 1.0f);  // its top edge at the screen's middle
+  auto* stack = list->AddComponent<engine::ListLayout>();
+  stack->rowHeight = 40.0f;
+  stack->spacing = 10.0f;
+  SceneObject* first = tw->CreateObject("First", list);
+  tw->CreateObject("Hidden", list)->SetActive(false);
+  SceneObject* third = tw->CreateObject("Third", list);
+  tw.Step();
+  const engine::Rect a = RectLayout::Of(*first);
+  EXPECT_FLOAT_EQ(a.y + a.height, 960.0f);
+  EXPECT_FLOAT_EQ(a.height, 40.0f);
+  EXPECT_FLOAT_EQ(a.width, 500.0f);
+  // The hidden row takes no place: the third row comes right under the first.
+  EXPECT_FLOAT_EQ(RectLayout::Of(*third).y + 40.0f, a.y - 10.0f);
+  first->SetActive(false);
+  tw.Step();
+  EXPECT_FLOAT_EQ(RectLayout::Of(*third).y + 40.0f, 960.0f);
+}
+
 TEST(WindowMappingTest, WindowPointsLandOnTheReferenceScreenWhateverTheWindow) {
   struct Case {
     const char* name;
