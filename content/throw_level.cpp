@@ -322,6 +322,11 @@ engine::TemplatePtr ThrowSectionTemplate(const std::string& name, std::vector<fl
   return SectionTemplate(name, std::move(enemyXs), withThrower);
 }
 
+engine::TemplatePtr ThrowerUnitTemplate(const std::string& name) {
+  return engine::MakeTemplate(name,
+                              [](SceneObject& root) { AuthorThrower(root, false, "Untagged"); });
+}
+
 void AddLevelShots(World& world, engine::Scene& scene, SceneObject& environment,
                    SceneObject& player, const Vec3& playerStart) {
   const Vec3 offset(0.0f, 9.0f, -8.0f);

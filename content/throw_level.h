@@ -76,4 +76,8 @@ void AddLevelShots(engine::World& world, engine::Scene& scene, engine::SceneObje
 engine::TemplatePtr ThrowSectionTemplate(const std::string& name, std::vector<float> enemyXs,
                                          bool withThrower);
 
+// A thrower of the player's side with no part in the section run: its hand, launch point,
+// animation and ragdoll (a crowd's unit, say). Tagged "Untagged", so no "SECTIONDONE" moves it.
+engine::TemplatePtr ThrowerUnitTemplate(const std::string& name);
+
 }  // namespace content

@@ -42,6 +42,7 @@ const WinDemo kWinDemos[] = {
     {"BipedLevel", "biped_win.txt", 8.0f},
     {"RaidLevel", "raid_win.txt", 23.5f},
     {"AimLevel", "aim_win.txt", 7.0f},
+    {"CrowdLevel", "crowd_win.txt", 16.0f},
 };
 
 class LevelScope : public DemoRun, public ::testing::WithParamInterface<WinDemo> {
