@@ -5,6 +5,7 @@
 #include "content/bomb_level.h"
 #include "content/boss_level.h"
 #include "content/aim_level.h"
+#include "content/bots_level.h"
 #include "content/crowd_level.h"
 #include "content/bowling_level.h"
 #include "content/crash_level.h"
@@ -102,6 +103,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddRaidLevel(world, scene));
   AddLevel(scene, AddAimLevel(world, scene));
   AddLevel(scene, AddCrowdLevel(world, scene));
+  AddLevel(scene, AddBotsLevel(world, scene));
 }
 
 }  // namespace

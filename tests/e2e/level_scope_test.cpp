@@ -43,6 +43,7 @@ const WinDemo kWinDemos[] = {
     {"RaidLevel", "raid_win.txt", 23.5f},
     {"AimLevel", "aim_win.txt", 7.0f},
     {"CrowdLevel", "crowd_win.txt", 16.0f},
+    {"BotsLevel", "bots_win.txt", 16.5f},
 };
 
 class LevelScope : public DemoRun, public ::testing::WithParamInterface<WinDemo> {
