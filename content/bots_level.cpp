@@ -76,8 +76,11 @@ std::vector<engine::Ref<SceneObject>> PatrolPoints(SceneObject& section, const s
                                                    std::initializer_list<Vec3> points) {
   std::vector<engine::Ref<SceneObject>> out;
   int i = 0;
-  for (const Vec3& p : points)
-    out.emplace_back(Child(section, (name + "Point" + std::to_string(i++)).c_str(), p));
+  for (const Vec3& p : points) {
+    std::string label = name;
+    label.append("Point").append(std::to_string(i++));
+    out.emplace_back(Child(section, label.c_str(), p));
+  }
   return out;
 }
 
@@ -122,7 +125,6 @@ BotCounter* AuthorCounter(SceneObject& leader) {
   auto* counter = leader.AddComponent<BotCounter>();
   SceneObject* label = Child(leader, "BotCount", Vec3(0.0f, 2.6f, 0.0f));
   counter->uiBots = label->AddComponent<engine::WorldTextLabel>();
-  counter->uiBots->SetText("0");
   counter->FeedBackCollect =
       Child(leader, "CollectFeedback")->AddComponent<engine::FeedbackPlayer>();
   counter->FeedBackCamZoom = Child(leader, "ZoomFeedback")->AddComponent<engine::FeedbackPlayer>();
