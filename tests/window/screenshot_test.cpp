@@ -24,9 +24,11 @@
 #include "content/archery_level.h"
 #include "content/biped_level.h"
 #include "content/bomb_level.h"
+#include "content/bots_level.h"
 #include "content/bowling_level.h"
 #include "content/content.h"
 #include "content/crash_level.h"
+#include "content/crowd_level.h"
 #include "content/pickup_level.h"
 #include "content/plates_level.h"
 #include "content/puffball_level.h"
@@ -871,6 +873,36 @@ TEST(WindowTest, RankingAndMissionPanelsShowWhatTheScoreServerSends) {
     EXPECT_GT(missions.Share(80, y, 160, y + 20, Near(0.2f, 0.25f, 0.45f)), 0.9) << y;
   EXPECT_GT(missions.Share(60, 400, 1020, 1200, navy), 0.9);
   fs::remove_all(dir);
+}
+
+TEST(WindowTest, CrowdLevelShowsARowOfThrowersBehindThePlayer) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const Picture play = LevelShot(display, content::kCrowdLevelName, "crowd_win.txt", 540, "8.4");
+  ASSERT_GT(play.width, 100);
+  // In the second section: the blue thrower, and the crowd of three in a row behind it.
+  const auto blue = [](const unsigned char* p) { return p[2] > p[0] + 60 && p[2] > 150; };
+  EXPECT_GT(play.Share(515, 800, 560, 860, blue), 0.9);
+  for (const float x : {323.0f, 538.0f, 755.0f})
+    EXPECT_GT(play.Share(x - 20.0f, 440, x + 20.0f, 530, blue), 0.9) << x;
+}
+
+TEST(WindowTest, BotsLevelShowsTheRunnerLeadingItsRedCrowd) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const Picture play = LevelShot(display, content::kBotsLevelName, "bots_win.txt", 780, "12.5");
+  ASSERT_GT(play.width, 100);
+  // The blue runner, and behind it the bots it leads, turned red when they joined.
+  EXPECT_GT(play.Share(515, 900, 560, 980,
+                       [](const unsigned char* p) { return p[2] > p[0] + 60 && p[2] > 150; }),
+            0.9);
+  const auto red = [](const unsigned char* p) { return p[0] > 150 && p[1] < 80 && p[2] < 80; };
+  for (const float x : {538.0f, 755.0f})
+    EXPECT_GT(play.Share(x - 20.0f, 560, x + 20.0f, 610, red), 0.9) << x;
 }
 
 }  // namespace
