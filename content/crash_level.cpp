@@ -15,6 +15,7 @@
 #include "platform/world.h"
 #include "props/contact/contact_props.h"
 #include "props/reactions/event_reactions.h"
+#include "props/resets/section_resets.h"
 
 namespace content {
 namespace {
@@ -77,7 +78,7 @@ engine::TemplatePtr BonusTemplate() {
 
 // A crate wall the runner breaks through: the whole wall, and its pieces that fall apart.
 void AuthorCrateWall(SceneObject& road) {
-  SceneObject* wall = Child(road, "CrateWall", Vec3(-2.0f, 0.0f, kWallZ));
+  SceneObject* wall = Child(road, "CrateWall", Vec3(-1.2f, 0.0f, kWallZ));
   auto* volume = wall->AddComponent<engine::BoxCollider>();
   volume->SetSize(Vec3(2.0f, 2.0f, 0.6f));
   volume->SetCenter(Vec3(0.0f, 1.0f, 0.0f));
@@ -96,6 +97,10 @@ void AuthorCrateWall(SceneObject& road) {
     piece->SetActive(false);
     breakable->Parts.emplace_back(piece);
   }
+  // The pieces go back into the wall for the next attempt, switched off and loose.
+  auto* reset = wall->AddComponent<ResetMyPosAndRot>();
+  reset->IsKinematicAfterReset = false;
+  reset->IsActiveAfterReset = false;
 }
 
 void AuthorGems(SceneObject& road) {
@@ -145,6 +150,8 @@ void AuthorFallingCrate(SceneObject& road, const engine::TemplatePtr& bonus) {
   auto* body = crate->AddComponent<engine::PhysicsBody>();
   body->SetMass(1.0f);
   crate->AddComponent<SpawnBonus>()->BonusPrefab = bonus;
+  // Up in the sky again for the next attempt.
+  crate->AddComponent<ResetMyPosAndRot>()->IsKinematicAfterReset = false;
   AddModel(*crate, Primitive::Box, kCrateColour, Vec3(0.8f));
 }
 

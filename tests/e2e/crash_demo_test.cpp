@@ -86,8 +86,25 @@ TEST_F(CrashDemo, TheMiddleOfTheRoadEndsOnTheFirstBarrierAndRetryMendsEverything
   EXPECT_FALSE(runner->HasCollided());
   ASSERT_NE(runner->m_ModelNormal.Get(), nullptr);
   EXPECT_TRUE(runner->m_ModelNormal->ActiveSelf());
-  // The crate fell and left its star in the right lane, where nobody came to touch it.
-  EXPECT_GE(StarsLeft(), 1);
+  // The crate fell at each attempt, put back in the sky in between, and left a star each time
+  // in the right lane, where nobody came to touch them.
+  EXPECT_GE(StarsLeft(), 2);
+  // The runner broke the wall on its way to the barrier; it stands whole again with its pieces
+  // back in it.
+  auto* wall = InPlay<ShowPartsExploded>();
+  ASSERT_NE(wall, nullptr);
+  EXPECT_FALSE(wall->Exploded());
+  ASSERT_NE(wall->RootObj.Get(), nullptr);
+  EXPECT_TRUE(wall->RootObj->ActiveSelf());
+  const engine::Vec3 built[] = {
+      {-0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {-0.5f, 1.5f, 0.0f}, {0.5f, 1.5f, 0.0f}};
+  ASSERT_EQ(wall->Parts.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const engine::SceneObject* piece = wall->Parts[i].Get();
+    ASSERT_NE(piece, nullptr);
+    EXPECT_FALSE(piece->ActiveSelf());
+    EXPECT_LT(engine::Distance(piece->LocalPosition(), built[i]), 0.01f) << piece->Name();
+  }
 }
 
 }  // namespace

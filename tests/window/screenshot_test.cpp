@@ -630,21 +630,21 @@ TEST(WindowTest, CrashLevelShowsTheCrateWallBrokenBehindTheRunner) {
   ASSERT_NE(out.find("screenshot " + (dir / "crash.png").string()), std::string::npos) << out;
   const Picture play = Load(dir / "crash.png");
   ASSERT_GT(play.width, 100);
-  // The blue runner, the wall's crates fallen apart on either side of the way it broke through
-  // with the road showing between them, and the red barrier ahead in the middle of the road.
+  // The blue runner, the wall's crates knocked apart behind it (one lying on the road, one
+  // tipped over beside it, the road clear to their left), and the red barrier ahead.
   EXPECT_GT(play.Share(480, 690, 600, 870,
                        [](const unsigned char* p) { return p[2] > 100 && p[2] > p[0] + 60; }),
             0.9);
   auto crate = [](const unsigned char* p) {
-    return p[0] > 110 && p[0] > p[1] + 25 && p[1] > p[2] + 25;
+    return p[0] > 80 && p[0] > p[1] + 25 && p[1] > p[2] + 25;
   };
-  EXPECT_GT(play.Share(300, 340, 490, 520, crate), 0.9);
-  EXPECT_GT(play.Share(580, 340, 790, 520, crate), 0.9);
-  EXPECT_GT(play.Share(532, 360, 546, 500,
+  EXPECT_GT(play.Share(520, 230, 720, 380, crate), 0.9);
+  EXPECT_GT(play.Share(800, 180, 1000, 480, crate), 0.9);
+  EXPECT_GT(play.Share(200, 250, 420, 400,
                        [](const unsigned char* p) {
-                         return std::abs(p[0] - p[2]) < 30 && p[0] > 90 && p[0] < 160;
+                         return std::abs(p[0] - p[2]) < 40 && p[0] > 90 && p[0] < 160;
                        }),
-            0.8);
+            0.9);
   EXPECT_GT(play.Share(620, 1330, 820, 1400,
                        [](const unsigned char* p) { return p[0] > 120 && p[0] > 2 * p[2]; }),
             0.9);
