@@ -1,5 +1,6 @@
 #include "content/tube_race_level.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "flow/game_manager.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
+#include "hud/gui_manager.h"
 #include "hud/names/names.h"
 #include "hud/rankings/rankings.h"
 #include "platform/animation/animation.h"
@@ -22,8 +24,10 @@
 #include "platform/physics/physics.h"
 #include "platform/projectile_limit.h"
 #include "platform/scene.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/layout.h"
 #include "platform/world.h"
 #include "props/contact/contact_props.h"
 #include "props/reactions/event_reactions.h"
@@ -32,6 +36,7 @@ namespace content {
 namespace {
 
 using engine::SceneObject;
+using engine::Vec2;
 using engine::Vec3;
 using engine::World;
 using Anim = engine::AnimationController;
@@ -71,6 +76,7 @@ constexpr engine::Color kTubeColour{0.95f, 0.95f, 0.95f};
 constexpr engine::Color kFinishColour{1.0f, 1.0f, 1.0f};
 constexpr engine::Color kCrownColour{1.0f, 0.85f, 0.1f};
 constexpr engine::Color kPadColour{0.6f, 0.3f, 0.9f};
+constexpr engine::Color kBarBack{0.0f, 0.0f, 0.0f, 0.45f};
 
 std::string BarId(const RacerRow& r) {
   return r.human ? std::string("Player1") : std::string(r.name);
@@ -254,23 +260,66 @@ engine::TemplatePtr RaceGoal() {
       "GOAL_TubeRace");
 }
 
-// The ranking, its bars and the eliminator; the player's name over its racer's lane.
+// The ranking, its bars and the eliminator; the player's name over its racer's lane. The bars
+// and the elimination panel are drawn on the race's own interface layer: the bars in a column at
+// the top left, leader first, the countdown panel in the middle of the top.
 void AuthorRaceHud(SceneObject& env) {
-  SceneObject* bars = Child(env, "RaceBars");
+  SceneObject* hud = Child(env, "RaceHud");
+  hud->AddComponent<engine::Canvas>();
+  hud->AddComponent<engine::RectLayout>()->Stretch();
+  SceneObject* bars = Child(*hud, "RaceBars");
+  bars->AddComponent<engine::RectLayout>(Vec2(0.0f, 1.0f), Vec2(220.0f, -720.0f),
+                                         Vec2(360.0f, 230.0f));
+  auto* rows = bars->AddComponent<engine::ListLayout>();
+  rows->rowHeight = 48.0f;
+  rows->spacing = 10.0f;
   auto* ranking = Child(env, "RankingManager")->AddComponent<RankingManager>();
   for (const RacerRow& row : kRacers) {
     SceneObject* o = Child(*bars, row.name);
+    o->AddComponent<engine::Image>()->SetColor(kBarBack);
     auto* bar = o->AddComponent<Korvani::Tools::FillBarWidget>();
     bar->PlayerID = BarId(row);
-    bar->ForegroundBar = Child(*o, "Fill")->AddComponent<engine::Image>();
+    SceneObject* fill = Child(*o, "Fill");
+    fill->AddComponent<engine::RectLayout>()->Stretch(5.0f);
+    auto* image = fill->AddComponent<engine::Image>();
+    image->SetColor(row.colour);
+    image->SetFillMethod(engine::FillMethod::Horizontal);
+    image->SetFillAmount(0.0f);
+    bar->ForegroundBar = image;
     ranking->allProgressBars.emplace_back(bar);
   }
+  // The racers fill their bars through the HUD's bars by id: the race's bars join them for the
+  // race (switched off with the level, the HUD passes them by).
+  auto* join = bars->AddComponent<DoActionOnFeedBack>();
+  join->ConditionFeddback = GameEventNames::SectionStart;
+  const engine::Ref<RankingManager> rankingRef(ranking);
+  join->DoEvent.AddListener([rankingRef] {
+    auto* gui = Korvani::Tools::GUIManager::TryInstance();
+    const RankingManager* r = rankingRef.Get();
+    if (gui == nullptr || r == nullptr) return;
+    for (const auto& bar : r->allProgressBars) {
+      if (std::find(gui->HealthBars.begin(), gui->HealthBars.end(), bar) == gui->HealthBars.end())
+        gui->HealthBars.push_back(bar);
+    }
+  });
   SceneObject* elim = Child(env, "EliminateScript");
   auto* eliminator = elim->AddComponent<EliminateScript>();
-  SceneObject* panel = Child(*elim, "EliminationPanel");
+  SceneObject* panel = Child(*hud, "EliminationPanel");
+  panel->AddComponent<engine::RectLayout>(Vec2(0.5f, 1.0f), Vec2(0.0f, -470.0f),
+                                          Vec2(560.0f, 190.0f));
+  panel->AddComponent<engine::Image>()->SetColor(kBarBack);
   eliminator->UIPanelGO = panel;
-  eliminator->UITimeLeft = Child(*panel, "TimeLeft")->AddComponent<engine::TextLabel>();
-  eliminator->UIPlayerToKill = Child(*panel, "PlayerToKill")->AddComponent<engine::TextLabel>();
+  auto text = [panel](const char* name, float y, float size) {
+    SceneObject* o = Child(*panel, name);
+    o->AddComponent<engine::RectLayout>(Vec2(0.5f, 0.5f), Vec2(0.0f, y), Vec2(540.0f, 90.0f));
+    auto* label = o->AddComponent<engine::TextLabel>();
+    label->SetFontSize(size);
+    label->SetAlignment(engine::TextAlignment::Middle);
+    label->SetRaycastTarget(false);
+    return label;
+  };
+  eliminator->UITimeLeft = text("TimeLeft", 40.0f, 80.0f);
+  eliminator->UIPlayerToKill = text("PlayerToKill", -50.0f, 48.0f);
   SceneObject* name = Child(env, "PlayerName", Vec3(-1.0f, 3.0f, 2.0f));
   auto* change = name->AddComponent<NameChange>();
   change->UserName = name->AddComponent<engine::WorldTextLabel>();

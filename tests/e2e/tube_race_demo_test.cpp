@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "hud/widgets/fill_bars.h"
 #include "platform/physics/physics.h"
 #include "platform/settings_store.h"
+#include "platform/ui/graphics.h"
 #include "platform/world.h"
 #include "support/demo_run.h"
 
@@ -66,6 +68,38 @@ TEST_F(TubeRaceDemo, AKnockedOffTubeFallsAndGoesBackToThePool) {
     ASSERT_TRUE(tube);
     EXPECT_TRUE(!tube->ActiveSelf() || tube->Parent() != nullptr);
     EXPECT_TRUE(tube->GetComponent<engine::PhysicsBody>()->IsKinematic());
+  }
+}
+
+// The race's bars fill with their racers' progress; the ranking that follows the elimination
+// stands them in order, leader first, and the eliminated racer's bar is off.
+TEST_F(TubeRaceDemo, TheRankingBarsFillAndStandInRankingOrder) {
+  PlayRace("tube_race_win.txt", 1.0f);
+  for (int frame = 0; frame < 60 * 12 && Find("eliminated Bot3") < 0; ++frame)
+    tw.Step();
+  ASSERT_GE(Find("eliminated Bot3"), 0);
+  // The ranking waits a frame.
+  tw.Step();
+  tw.Step();
+  const engine::SceneObject* bars = tw->FindObjectByName("RaceBars");
+  ASSERT_NE(bars, nullptr);
+  std::vector<const Korvani::Tools::FillBarWidget*> shown;
+  for (const engine::SceneObject* row : bars->Children()) {
+    const auto* bar = row->GetComponent<Korvani::Tools::FillBarWidget>();
+    ASSERT_NE(bar, nullptr);
+    if (row->ActiveSelf()) {
+      shown.push_back(bar);
+    } else {
+      EXPECT_EQ(bar->PlayerID, "Bot3");
+    }
+  }
+  ASSERT_EQ(shown.size(), 3u);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_GT(shown[i]->BarProgress(), 0.3f) << shown[i]->PlayerID;
+    EXPECT_FLOAT_EQ(shown[i]->ForegroundBar->FillAmount(), shown[i]->BarProgress());
+    if (i > 0) {
+      EXPECT_GE(shown[i - 1]->BarProgress(), shown[i]->BarProgress());
+    }
   }
 }
 

@@ -36,6 +36,7 @@
 #include "content/rocket_level.h"
 #include "content/rocket_ring_level.h"
 #include "content/saw_level.h"
+#include "content/tube_race_level.h"
 #include "flow/level_section_spawner.h"
 #include "platform/scene.h"
 #include "support/server_process.h"
@@ -903,6 +904,35 @@ TEST(WindowTest, BotsLevelShowsTheRunnerLeadingItsRedCrowd) {
   const auto red = [](const unsigned char* p) { return p[0] > 150 && p[1] < 80 && p[2] < 80; };
   for (const float x : {538.0f, 755.0f})
     EXPECT_GT(play.Share(x - 20.0f, 560, x + 20.0f, 610, red), 0.9) << x;
+}
+
+TEST(WindowTest, TubeRaceShowsTheRankingBarsReorderedAndTheEliminationPanel) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const std::vector<Picture> shots =
+      LevelShots(display, "TubeRaceLevel", "tube_race_win.txt", 600, {4.0f, 9.0f});
+  ASSERT_EQ(shots.size(), 2u);
+  auto yellow = [](const unsigned char* p) { return p[0] > 180 && p[1] > 130 && p[2] < 80; };
+  // Each row of the column at the top left is a racer's bar in its colour, leader on top: the
+  // player first while its early tubes carry it, and the countdown panel above the track.
+  const auto rows = [](const Picture& shot, int row,
+                       const std::function<bool(const unsigned char*)>& colour) {
+    const float y = 1292.0f - 59.0f * static_cast<float>(row);
+    return shot.Share(56, y - 6, 130, y + 6, colour);
+  };
+  EXPECT_GT(rows(shots[0], 0, Blue), 0.9);
+  EXPECT_GT(rows(shots[0], 1, Red), 0.9);
+  EXPECT_GT(rows(shots[0], 2, Green), 0.9);
+  EXPECT_GT(rows(shots[0], 3, yellow), 0.9);
+  auto panel = [](const unsigned char* p) { return p[0] < 90 && p[2] > p[0] + 40 && p[2] < 150; };
+  EXPECT_GT(shots[0].Share(280, 1500, 420, 1535, panel), 0.9);
+  // Later: the red racer leads, the player is third, and the last racer's bar is gone with it.
+  EXPECT_GT(rows(shots[1], 0, Red), 0.9);
+  EXPECT_GT(rows(shots[1], 1, Green), 0.9);
+  EXPECT_GT(rows(shots[1], 2, Blue), 0.9);
+  EXPECT_LT(rows(shots[1], 3, yellow), 0.1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/layout.h"
 #include "support/test_world.h"
 
 namespace {
@@ -142,6 +143,38 @@ TEST(GraphicsTest, ImageFillClampsAndEventSystemIsFound) {
   EXPECT_EQ(engine::EventSystem::Current(), es);
   es->SetSendNavigationEvents(false);
   EXPECT_FALSE(engine::EventSystem::Current()->SendNavigationEvents());
+}
+
+}  // namespace
+
+namespace {
+
+// Rows follow the siblings' order, switched-off children take no row, and a child moved to the
+// front takes the top row after the next frame.
+TEST(ListLayoutTest, RowsFollowSiblingOrderAndSkipInactiveChildren) {
+  TestWorld tw;
+  engine::SceneObject* list = tw->CreateObject("List");
+  list->AddComponent<engine::RectLayout>(engine::Vec2(0.0f, 1.0f), engine::Vec2(200.0f, -100.0f),
+                                         engine::Vec2(300.0f, 400.0f));
+  auto* group = list->AddComponent<engine::ListLayout>();
+  group->rowHeight = 50.0f;
+  group->spacing = 10.0f;
+  engine::SceneObject* a = tw->CreateObject("A", list);
+  engine::SceneObject* hidden = tw->CreateObject("Hidden", list);
+  hidden->SetActive(false);
+  engine::SceneObject* b = tw->CreateObject("B", list);
+  tw.Step();
+  const engine::Rect box = engine::RectLayout::Of(*list);
+  const engine::Rect ra = engine::RectLayout::Of(*a);
+  const engine::Rect rb = engine::RectLayout::Of(*b);
+  EXPECT_FLOAT_EQ(ra.width, box.width);
+  EXPECT_FLOAT_EQ(ra.height, 50.0f);
+  EXPECT_FLOAT_EQ(ra.y + ra.height, box.y + box.height);
+  EXPECT_FLOAT_EQ(rb.y + rb.height, box.y + box.height - 60.0f);
+  b->SetSiblingIndex(0);
+  tw.Step();
+  EXPECT_FLOAT_EQ(engine::RectLayout::Of(*b).y + 50.0f, box.y + box.height);
+  EXPECT_FLOAT_EQ(engine::RectLayout::Of(*a).y + 50.0f, box.y + box.height - 60.0f);
 }
 
 }  // namespace
