@@ -1,5 +1,6 @@
 #include "content/content.h"
 
+#include "content/app_scenes.h"
 #include "content/game_scene.h"
 #include "content/level_flow.h"
 
@@ -8,6 +9,7 @@ namespace content {
 void RegisterAll() {
   RegisterGameScene();
   RegisterUiScene();
+  RegisterLoadingScreenScene();
 }
 
 }  // namespace content

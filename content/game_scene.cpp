@@ -2,6 +2,7 @@
 
 #include "content/archery_level.h"
 #include "content/biped_level.h"
+#include "content/app_scenes.h"
 #include "content/bomb_level.h"
 #include "content/boss_level.h"
 #include "content/aim_level.h"
@@ -11,6 +12,7 @@
 #include "content/crash_level.h"
 #include "content/duel_level.h"
 #include "content/gun_level.h"
+#include "content/kit_level.h"
 #include "content/level_flow.h"
 #include "content/lift_level.h"
 #include "content/pickup_level.h"
@@ -104,6 +106,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddAimLevel(world, scene));
   AddLevel(scene, AddCrowdLevel(world, scene));
   AddLevel(scene, AddBotsLevel(world, scene));
+  AddLevel(scene, AddKitLevel(world, scene));
 }
 
 }  // namespace
@@ -118,6 +121,7 @@ void RegisterGameScene() {
     AddMechanicLevels(world, scene);
     AddCoinsAndShop(world);
     AddServiceWrappers(world);
+    AddAppSetup(world);
   });
 }
 

@@ -29,6 +29,7 @@ constexpr Color kWonPanel{0.1f, 0.12f, 0.3f, 0.85f};
 constexpr Color kDeathPanel{0.3f, 0.05f, 0.05f, 0.85f};
 constexpr Color kBarBack{0.0f, 0.0f, 0.0f, 0.45f};
 constexpr Color kBarFill{0.3f, 0.85f, 1.0f};
+constexpr Color kLoadingBack{0.05f, 0.06f, 0.12f};
 
 // Anchor points: fractions of the parent.
 const Vec2 kTop(0.5f, 1.0f);
@@ -450,6 +451,18 @@ void OnlinePanels(SceneObject& root) {
 }
 
 }  // namespace
+
+void LayOutLoadingScreen(SceneObject& loadingRoot) {
+  SceneObject* back = engine::World::Get().CreateObject("Background", &loadingRoot);
+  back->SetSiblingIndex(0);
+  back->AddComponent<RectLayout>()->Stretch();
+  Paint(back, kLoadingBack)->SetRaycastTarget(false);
+  Place(loadingRoot.Find("Title"), kCentre, Vec2(0.0f, 160.0f), Vec2(900.0f, 140.0f));
+  Style(loadingRoot.Find("Title"), 96.0f);
+  Place(loadingRoot.Find("ProgressBar"), kCentre, Vec2(0.0f, 0.0f), Vec2(800.0f, 60.0f));
+  Place(loadingRoot.Find("Percent"), kCentre, Vec2(0.0f, -120.0f), Vec2(400.0f, 100.0f));
+  Style(loadingRoot.Find("Percent"), 64.0f);
+}
 
 void LayOutUiScene(SceneObject& uiRoot) {
   StartScreen(uiRoot);

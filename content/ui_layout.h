@@ -12,4 +12,8 @@ namespace content {
 // `uiRoot`; a missing one is left alone.
 void LayOutUiScene(engine::SceneObject& uiRoot);
 
+// Lays out the "LoadingScreen" scene under its canvas: a dark full-screen panel, the title
+// and the progress bar with its percentage in the middle.
+void LayOutLoadingScreen(engine::SceneObject& loadingRoot);
+
 }  // namespace content

@@ -1,8 +1,10 @@
 #include "flow/kit_level_manager.h"
 
 #include "characters/character.h"
+#include "characters/input/health.h"
 #include "flow/game_manager.h"
 #include "hud/gui_manager.h"
+#include "platform/bound_event.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/world.h"
@@ -84,8 +86,7 @@ engine::TimedRoutine LevelManager::GotoLevelCo(std::string levelName) {
   ScreenFadeEvent::Trigger(0, true, OutroFadeDuration, true);
   if (engine::World::Get().TimeScale() > 0.0f) co_await engine::WaitSeconds{OutroFadeDuration};
   VantorEvent::Trigger(VantorEventTypes::UnPause);
-  engine::SceneLoader::LoadAsync(levelName.empty() ? "StartScreen" : levelName,
-                                 engine::LoadMode::Single);
+  engine::SceneLoader::LoadScene(levelName.empty() ? "StartScreen" : levelName);
 }
 
 void LevelManager::PlayerDead(Character*) {
@@ -118,6 +119,14 @@ engine::TimedRoutine LevelManager::SoloModeRestart() {
                        Players.empty() ? engine::Ref<Character>() : Players.front());
 }
 
+void LevelManager::RegisterOperations() {
+  static const bool registered = [] {
+    engine::RegisterOperation("GotoLevel", &LevelManager::GotoLevel);
+    return true;
+  }();
+  (void)registered;
+}
+
 void LevelManager::OnMMEvent(VantorEvent e) {
   if (e.EventType == VantorEventTypes::RespawnStarted) {
     Respawn();
@@ -127,3 +136,44 @@ void LevelManager::OnMMEvent(VantorEvent e) {
 }
 
 }  // namespace Korvani::Tools
+
+KitRespawnZone::KitRespawnZone() {
+  ListenTo<VantorEvent>(this);
+}
+
+void KitRespawnZone::OnTriggerEnter(engine::Collider& other) {
+  if (waiting_) return;
+  engine::SceneObject& o = other.Owner();
+  const Character* c = o.GetComponentInParent<Character>();
+  auto* health = o.GetComponentInParent<Korvani::Tools::Health>();
+  if (c == nullptr || health == nullptr || c->CharacterType != Character::CharacterTypes::Player ||
+      health->CurrentHealth <= 0) {
+    return;
+  }
+  waiting_ = true;
+  health->Kill();
+  StartRoutine(RespawnAfter(RespawnDelay));
+}
+
+engine::TimedRoutine KitRespawnZone::RespawnAfter(float delay) {
+  co_await engine::WaitSeconds{delay};
+  VantorEvent::Trigger(VantorEventTypes::RespawnStarted);
+}
+
+void KitRespawnZone::OnMMEvent(VantorEvent e) {
+  if (e.EventType != VantorEventTypes::RespawnComplete || !waiting_) return;
+  waiting_ = false;
+  Character* c = e.OriginCharacter.Get();
+  if (c == nullptr) return;
+  engine::SceneObject& player = c->Owner();
+  if (const engine::SceneObject* point = RespawnPoint.Get()) {
+    player.SetPosition(point->Position());
+    player.SetRotation(point->Rotation());
+  }
+  if (auto* body = player.GetComponent<engine::PhysicsBody>()) {
+    body->SetVelocity(engine::Vec3(0.0f));
+    body->SetAngularVelocity(engine::Vec3(0.0f));
+  }
+  player.SetActive(true);
+  if (auto* health = player.GetComponent<Korvani::Tools::Health>()) health->Revive();
+}

@@ -59,6 +59,9 @@ class LevelManager : public engine::GlobalSingleton<LevelManager>,
   void OnFirstFrame() override;
   void OnMMEvent(VantorEvent e) override;
 
+  // The operations that content binds by name.
+  static void RegisterOperations();
+
   Clock::time_point _started{};
   int _savedPoints = 0;
   engine::Ref<engine::Collider> _collider;
@@ -70,3 +73,25 @@ class LevelManager : public engine::GlobalSingleton<LevelManager>,
 };
 
 }  // namespace Korvani::Tools
+
+// A trigger volume that kills the kit players walking in (their `Health`) and brings them
+// back: `RespawnDelay` after the death it asks the level manager for the respawn
+// (RespawnStarted), and the player that the respawn completes with is put at `RespawnPoint`,
+// switched on and revived.
+class KitRespawnZone : public engine::ScriptComponent, public engine::IEventListener<VantorEvent> {
+ public:
+  KitRespawnZone();
+
+  float RespawnDelay = 1.0f;
+  engine::Ref<engine::SceneObject> RespawnPoint;
+
+  bool WaitingForRespawn() const { return waiting_; }
+
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnMMEvent(VantorEvent e) override;
+
+ private:
+  engine::TimedRoutine RespawnAfter(float delay);
+
+  bool waiting_ = false;
+};

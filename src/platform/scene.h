@@ -75,6 +75,11 @@ class SceneLoader {
   static bool IsLoaded(std::string_view name);
   // Loads the active scene again in its place (null, and logged, without one).
   static std::shared_ptr<AsyncLoad> ReloadActive();
+  // A replacing load that passes through the "LoadingScreen" scene, whose loader shows the
+  // progress (loading_screen.h); straight to the scene when no loading screen is registered.
+  static void LoadScene(std::string name);
+  // The scene a loading screen is about to load (empty when none).
+  static std::string LoadingTargetScene();
 };
 
 }  // namespace engine

@@ -44,6 +44,7 @@ const WinDemo kWinDemos[] = {
     {"AimLevel", "aim_win.txt", 7.0f},
     {"CrowdLevel", "crowd_win.txt", 16.0f},
     {"BotsLevel", "bots_win.txt", 16.5f},
+    {"KitLevel", "kit_win.txt", 14.0f},
 };
 
 class LevelScope : public DemoRun, public ::testing::WithParamInterface<WinDemo> {
