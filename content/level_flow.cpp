@@ -1,5 +1,6 @@
 #include "content/level_flow.h"
 
+#include "content/menu_panels.h"
 #include "content/rocket_level.h"
 #include "content/ui_layout.h"
 
@@ -171,6 +172,7 @@ void BuildUiScene(World& world, engine::Scene&) {
   engine::Button* opener = ButtonOn(*root, "LevelSelectButton");
   opener->OnClick().Add(Korvani::Tools::MyGameManager::TryInstance(), "ShowLevelSelect");
   gui->LevelSelecctBtnInvisible = &opener->Owner();
+  AddMenuPanels(*root);
   LayOutUiScene(*root);
 }
 

@@ -30,6 +30,8 @@ constexpr Color kDeathPanel{0.3f, 0.05f, 0.05f, 0.85f};
 constexpr Color kBarBack{0.0f, 0.0f, 0.0f, 0.45f};
 constexpr Color kBarFill{0.3f, 0.85f, 1.0f};
 constexpr Color kLoadingBack{0.05f, 0.06f, 0.12f};
+constexpr Color kMenuPanel{0.08f, 0.1f, 0.2f, 0.9f};
+constexpr Color kMenuBlue{0.2f, 0.45f, 0.9f};
 
 // Anchor points: fractions of the parent.
 const Vec2 kTop(0.5f, 1.0f);
@@ -450,6 +452,67 @@ void OnlinePanels(SceneObject& root) {
   VoucherDialog(root, *gui);
 }
 
+// A menu panel: its dark board in the middle and its title at the top of it.
+void MenuPanel(SceneObject* panel, const Vec2& size) {
+  if (panel == nullptr) return;
+  Panel(panel, kMenuPanel, size);
+  Place(panel->Find("Title"), kCentre, Vec2(0.0f, 80.0f + 0.5f * size.y - 110.0f),
+        Vec2(size.x - 40.0f, 120.0f));
+  Style(panel->Find("Title"), 88.0f, kNextYellow);
+}
+
+void MenuPanels(SceneObject& root) {
+  if (SceneObject* start = root.Find("StartScreen")) {
+    Place(start->Find("CharacterButton"), kTopLeft, Vec2(190.0f, -620.0f), Vec2(300.0f, 120.0f));
+    Face(start->Find("CharacterButton"), kMenuBlue, "Hero", 64.0f);
+    Place(start->Find("SettingsButton"), kTopRight, Vec2(-190.0f, -620.0f), Vec2(300.0f, 120.0f));
+    Face(start->Find("SettingsButton"), kMenuBlue, "Settings", 56.0f);
+  }
+  SceneObject* menus = root.Find("Menus");
+  if (menus == nullptr) return;
+  for (const char* name : {"CharacterPanel", "SettingsPanel", "RewardPanel", "LoadingCanvas"})
+    MenuPanel(menus->Find(name), Vec2(900.0f, 900.0f));
+  for (const char* name : {"CharacterBackButton", "SettingsCloseButton"}) {
+    SceneObject* button = menus->Find(name);
+    Place(button, kCentre, Vec2(0.0f, -220.0f), Vec2(600.0f, 180.0f));
+    Face(button, kStartGreen, "Back", 80.0f);
+  }
+  if (SceneObject* passed = menus->Find("LevelPassedMenu")) {
+    Panel(passed, kWonPanel, Vec2(900.0f, 400.0f));
+    Place(passed->Find("LevelPassedInfo"), kCentre, Vec2(0.0f, 80.0f), Vec2(860.0f, 160.0f));
+    Style(passed->Find("LevelPassedInfo"), 96.0f);
+  }
+  if (SceneObject* hud = menus->Find("HudMenu")) {
+    Place(hud->Find("HudScore"), kTopLeft, Vec2(200.0f, -90.0f), Vec2(340.0f, 90.0f));
+    Style(hud->Find("HudScore"), 64.0f);
+    Place(hud->Find("HudLevel"), kTop, Vec2(0.0f, -90.0f), Vec2(300.0f, 80.0f));
+    Style(hud->Find("HudLevel"), 56.0f);
+    Place(hud->Find("HudFromLevel"), kTop, Vec2(-400.0f, -180.0f), Vec2(100.0f, 80.0f));
+    Style(hud->Find("HudFromLevel"), 56.0f);
+    Place(hud->Find("HudToLevel"), kTop, Vec2(400.0f, -180.0f), Vec2(100.0f, 80.0f));
+    Style(hud->Find("HudToLevel"), 56.0f);
+    Place(hud->Find("HudLevelProgress"), kTop, Vec2(0.0f, -180.0f), Vec2(640.0f, 56.0f));
+  }
+  if (SceneObject* boss = menus->Find("BossCanvas")) {
+    Place(boss->Find("BossName"), kTop, Vec2(0.0f, -300.0f), Vec2(800.0f, 100.0f));
+    Style(boss->Find("BossName"), 72.0f, kRetryRed);
+    Place(boss->Find("BossProgressBar"), kTop, Vec2(0.0f, -400.0f), Vec2(800.0f, 60.0f));
+  }
+  Place(menus->Find("MenuComboPanel"), kCentre, Vec2(0.0f, 300.0f), Vec2(900.0f, 160.0f));
+  if (SceneObject* fever = menus->Find("FeverBar")) {
+    Place(fever, kTop, Vec2(0.0f, -330.0f), Vec2(420.0f, 60.0f));
+    int i = 0;
+    for (SceneObject* step : fever->Children()) {
+      Place(step, Vec2(0.0f, 0.5f), Vec2(70.0f + 140.0f * float(i++), 0.0f), Vec2(120.0f, 50.0f));
+      Paint(step, kShopOrange)->SetRaycastTarget(false);
+    }
+  }
+  if (SceneObject* fader = root.Find("ScreenFader")) {
+    fader->AddComponent<RectLayout>()->Stretch();
+    Paint(fader, Color(0.0f, 0.0f, 0.0f))->SetRaycastTarget(true);
+  }
+}
+
 }  // namespace
 
 void LayOutLoadingScreen(SceneObject& loadingRoot) {
@@ -470,6 +533,7 @@ void LayOutUiScene(SceneObject& uiRoot) {
   EndScreens(uiRoot);
   Selection(uiRoot);
   OnlinePanels(uiRoot);
+  MenuPanels(uiRoot);
 }
 
 }  // namespace content

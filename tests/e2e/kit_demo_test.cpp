@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "characters/character.h"
 #include "flow/kit_level_manager.h"
+#include "hud/menus/screen_fader.h"
 #include "platform/loading_screen.h"
 #include "platform/scene.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "support/demo_run.h"
 #include "support/event_tape.h"
@@ -66,7 +69,18 @@ TEST_F(KitDemo, WinDiesInTheSpikesRespawnsAtTheStartAndReachesTheFlag) {
   EXPECT_TRUE(bounds.Contains(engine::Vec3(0.0f, 1.0f, 20.0f)));
   EXPECT_FALSE(bounds.Contains(engine::Vec3(0.0f, 1.0f, 60.0f)));
 
-  tw.StepSeconds(1.7f);
+  // The interface's fader covers the screen through the respawn.
+  std::vector<ScreenFader*> faders = engine::FindObjectsOfType<ScreenFader>();
+  ASSERT_EQ(faders.size(), 1u);
+  const engine::CanvasGroup* fade = faders[0]->Group.Get();
+  ASSERT_NE(fade, nullptr);
+  float darkest = 0.0f;
+  for (int frame = 0; frame < 102; ++frame) {
+    tw.Step();
+    darkest = std::max(darkest, fade->Alpha());
+  }
+  // The reveal is asked for as the cover's time runs out: it turns back a frame short of black.
+  EXPECT_GT(darkest, 0.95f);
   EXPECT_EQ(tape.Count(VantorEventTypes::RespawnStarted), 1);
   EXPECT_EQ(tape.Count(VantorEventTypes::RespawnComplete), 1);
   EXPECT_EQ(tape.covers, 1);
@@ -84,6 +98,7 @@ TEST_F(KitDemo, WinDiesInTheSpikesRespawnsAtTheStartAndReachesTheFlag) {
   EXPECT_GT(Find("screen won shown", Find(Of("won"))), 0);
   EXPECT_EQ(tape.Count(VantorEventTypes::PlayerDeath), 1);
   EXPECT_GT(player->Position().z, 20.0f);
+  EXPECT_FLOAT_EQ(fade->Alpha(), 0.0f);
 }
 
 // Falling off the road loses the attempt; the retry puts the player back at the start.

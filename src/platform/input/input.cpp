@@ -264,8 +264,11 @@ bool Input::GetKeyUp(std::string_view name) {
 float Input::GetAxis(std::string_view name) {
   const auto& axes = S().axes;
   if (auto it = axes.find(name); it != axes.end()) return it->second;
-  if (name == "Horizontal") return KeyAxis({"Right", "D"}, {"Left", "A"});
-  if (name == "Vertical") return KeyAxis({"Up", "W"}, {"Down", "S"});
+  // The kit input's first player reads the same keys.
+  if (name == "Horizontal" || name == "Player1_Horizontal") {
+    return KeyAxis({"Right", "D"}, {"Left", "A"});
+  }
+  if (name == "Vertical" || name == "Player1_Vertical") return KeyAxis({"Up", "W"}, {"Down", "S"});
   // The pointer axes: the held pointer's movement this frame, a tenth of an axis per pixel.
   if (name == "Mouse X" || name == "Mouse Y") {
     if (TouchCount() < 1) return 0.0f;

@@ -26,7 +26,8 @@ struct Touch {
 //
 // The pointer mirrors finger 0: injecting the pointer also drives the first touch. Buttons and
 // keys share one namespace ("Shoot", "Jump", "Space", ...). Axes: a value set with SetAxis wins;
-// otherwise "Horizontal" is Right/D minus Left/A, "Vertical" Up/W minus Down/S, and "Mouse X" /
+// otherwise "Horizontal" (and the kit input's "Player1_Horizontal") is Right/D minus Left/A,
+// "Vertical" (and "Player1_Vertical") Up/W minus Down/S, and "Mouse X" /
 // "Mouse Y" the held pointer's movement this frame (0.1 per pixel).
 class Input {
  public:

@@ -88,6 +88,12 @@ TEST(Input, TouchPhasesDeltasKeysAndAxes) {
   tw.Step();
   EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.0f);
   EXPECT_TRUE(Input::GetButton("D"));
+  // The kit input's first player walks on the same keys.
+  Input::SetKey("Down", true);
+  tw.Step();
+  EXPECT_FLOAT_EQ(Input::GetAxis("Player1_Horizontal"), 1.0f);
+  EXPECT_FLOAT_EQ(Input::GetAxis("Player1_Vertical"), -1.0f);
+  EXPECT_FLOAT_EQ(Input::GetAxis("Player2_Vertical"), 0.0f);
 }
 
 TEST(Input, TapWithinOneFrameShowsBeganBeforeEnded) {
