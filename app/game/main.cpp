@@ -1,12 +1,9 @@
 // The game: plays the default content, in a window when there is a display, else headless.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "content/content.h"
@@ -265,27 +262,19 @@ int main(int argc, char** argv) {
         traceHash();
       }
     } else {
-      using Clock = std::chrono::steady_clock;
-      auto last = Clock::now();
+      // Real-time play is paced by the app settings (frame rate, vertical syncs, capture rate).
+      engine::FramePacer pacer;
+      pacer.Start();
+      float dt = kFrameDt;
       for (; frameLimit < 0 || framesRun < frameLimit; ++framesRun) {
         if (!backend->PumpEvents() || engine::AppSettings::Get().quitRequested) break;
-        float dt = kFrameDt;
-        if (!fixedFrames) {
-          const auto now = Clock::now();
-          dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
-          last = now;
-        }
         world.Frame(dt);
         traceHash();
         const bool shoot = ShotDueNext(options.screenshots, world.UnscaledTime());
         backend->KeepNextFrame(shoot);
         backend->Render(world);
         if (shoot) TakeScreenshots(*backend, options.screenshots, world.UnscaledTime());
-        // Without vsync, real-time play is held to 60 frames a second.
-        if (!fixedFrames && !backend->HasVsync()) {
-          std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(
-                                                   std::chrono::duration<float>(kFrameDt)));
-        }
+        if (!fixedFrames) dt = pacer.EndFrame(engine::AppSettings::Get(), backend->HasVsync());
       }
     }
     engine::InputRecorder::Stop();

@@ -1,5 +1,6 @@
 #include "platform/app_settings.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -41,6 +42,26 @@ void RealClock::Sleep(double seconds) {
     return;
   }
   if (seconds > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+double FramePacer::FramePeriod(const AppSettings& s) {
+  return 1.0 / (s.targetFrameRate > 0 ? s.targetFrameRate : 60);
+}
+
+void FramePacer::Start() {
+  last_ = RealClock::Now();
+}
+
+float FramePacer::EndFrame(const AppSettings& s, bool displayPaced) {
+  if (!displayPaced) {
+    const double wait = last_ + FramePeriod(s) - RealClock::Now();
+    if (wait > 0.0) RealClock::Sleep(wait);
+  }
+  const double now = RealClock::Now();
+  const double real = std::min(now - last_, 0.1);
+  last_ = now;
+  if (s.captureFrameRate > 0) return 1.0f / static_cast<float>(s.captureFrameRate);
+  return static_cast<float>(std::max(real, 0.0));
 }
 
 void RealClock::Inject(NowFn now, SleepFn sleep) {

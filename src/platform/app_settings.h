@@ -38,4 +38,24 @@ class RealClock {
   static void Inject(NowFn now, SleepFn sleep);
 };
 
+// The real-time pacing of a window's frames by the app settings. The display paces when the
+// vertical sync count is above 0 and it can; otherwise each frame is held to the target frame
+// rate (60 a second when none is set). The capture frame rate, when set, fixes the game time of
+// every frame however long it took. Headless runs step their own fixed frames and never use it.
+class FramePacer {
+ public:
+  // Real seconds a frame lasts when the caller holds it.
+  static double FramePeriod(const AppSettings& s);
+
+  // The first frame starts now.
+  void Start();
+  // At a frame's end: holds it to its period unless the display paced it, and returns the game
+  // time the next frame advances (the real time since the last frame's end, at most 0.1 s,
+  // unless a capture frame rate fixes it).
+  float EndFrame(const AppSettings& s, bool displayPaced);
+
+ private:
+  double last_ = 0.0;
+};
+
 }  // namespace engine

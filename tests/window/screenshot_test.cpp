@@ -37,8 +37,12 @@
 #include "content/rocket_ring_level.h"
 #include "content/saw_level.h"
 #include "content/tube_race_level.h"
+#include "content/visuals.h"
 #include "flow/level_section_spawner.h"
+#include "platform/camera/camera.h"
+#include "platform/render/backend.h"
 #include "platform/scene.h"
+#include "platform/window/window_backend.h"
 #include "support/server_process.h"
 #include "support/test_world.h"
 
@@ -964,5 +968,60 @@ TEST(WindowTest, KitLevelShowsTheRespawnedPlayerOnTheLanePastTheSpikes) {
   EXPECT_GT(play.Share(40, 1060, 380, 1150,
                        [](const unsigned char* p) { return p[0] > p[1] + 80 && p[0] > p[2] + 80; }),
             0.9);
+  fs::remove_all(dir);
+}
+
+// The window backend itself: the world is drawn into the main camera's part of the screen
+// (black bars beside it), and the camera's unlit replacement shader draws surfaces in their
+// plain colour where the lit shader shades them.
+TEST(WindowTest, TheMainCamerasRectAndReplacementShaderAreDrawn) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  setenv("DISPLAY", display.Name().c_str(), 1);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  const fs::path dir = fs::temp_directory_path() / ("korvani-rect-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  TestWorld tw;
+  std::string error;
+  std::unique_ptr<engine::DrawBackend> backend = engine::OpenWindow(&error);
+  ASSERT_NE(backend, nullptr) << error;
+  engine::SceneObject* camObject = tw->CreateObject("MainCamera");
+  camObject->SetTag("MainCamera");
+  camObject->SetPosition(engine::Vec3(0.0f, 0.0f, -5.0f));
+  auto* cam = camObject->AddComponent<engine::Camera>();
+  cam->rect = engine::Vec4(0.25f, 0.0f, 0.5f, 1.0f);
+  engine::SceneObject* wall = tw->CreateObject("Wall");
+  wall->SetLocalScale(engine::Vec3(40.0f, 40.0f, 1.0f));
+  const engine::Color colour(0.8f, 0.2f, 0.2f);
+  content::AddMeshRenderer(*wall, engine::Primitive::Box, colour);
+  const auto shoot = [&](const char* name) {
+    tw.Step();
+    backend->KeepNextFrame(true);
+    backend->Render(tw.world());
+    EXPECT_TRUE(backend->SaveScreenshot((dir / name).string()));
+    return Load(dir / name);
+  };
+  const Picture lit = shoot("lit.png");
+  ASSERT_GT(lit.width, 100);
+  const auto black = Near(0.0f, 0.0f, 0.0f, 2);
+  EXPECT_GT(lit.Share(10, 100, 240, 1800, black), 0.99);
+  EXPECT_GT(lit.Share(840, 100, 1070, 1800, black), 0.99);
+  const auto plain = Near(colour.r, colour.g, colour.b, 3);
+  EXPECT_LT(lit.Share(400, 600, 680, 1300, plain), 0.05);
+  EXPECT_GT(lit.Share(400, 600, 680, 1300,
+                      [](const unsigned char* p) { return p[0] > p[1] + 40 && p[0] > p[2] + 40; }),
+            0.99);
+
+  cam->replacementShader = "Unlit";
+  cam->replacementTag = "RenderType";
+  const Picture unlit = shoot("unlit.png");
+  EXPECT_GT(unlit.Share(400, 600, 680, 1300, plain), 0.99);
+  EXPECT_GT(unlit.Share(10, 100, 240, 1800, black), 0.99);
+  cam->replacementShader.clear();
+  EXPECT_LT(shoot("again.png").Share(400, 600, 680, 1300, plain), 0.05);
+  backend.reset();
   fs::remove_all(dir);
 }

@@ -108,14 +108,28 @@ int Camera::ScreenHeight() {
   return TheScreen().height;
 }
 
+int Camera::PixelWidth() const {
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(ScreenWidth()) * rect.z)));
+}
+
+int Camera::PixelHeight() const {
+  return std::max(1, static_cast<int>(std::lround(static_cast<float>(ScreenHeight()) * rect.w)));
+}
+
+Vec2 Camera::PixelOrigin() const {
+  return Vec2(static_cast<float>(ScreenWidth()) * rect.x,
+              static_cast<float>(ScreenHeight()) * rect.y);
+}
+
 float Camera::Aspect() const {
   return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight());
 }
 
 Vec3 Camera::ScreenDirection(const Vec2& screen) const {
   const float t = TanHalf(FieldOfView);
-  const float nx = screen.x / static_cast<float>(PixelWidth()) * 2.0f - 1.0f;
-  const float ny = screen.y / static_cast<float>(PixelHeight()) * 2.0f - 1.0f;
+  const Vec2 o = PixelOrigin();
+  const float nx = (screen.x - o.x) / static_cast<float>(PixelWidth()) * 2.0f - 1.0f;
+  const float ny = (screen.y - o.y) / static_cast<float>(PixelHeight()) * 2.0f - 1.0f;
   return Vec3(nx * t * Aspect(), ny * t, 1.0f);
 }
 
@@ -150,18 +164,21 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
   const float t = TanHalf(FieldOfView);
   const float nx = local.x / (local.z * t * Aspect());
   const float ny = local.y / (local.z * t);
-  return Vec3((nx + 1.0f) * 0.5f * static_cast<float>(PixelWidth()),
-              (ny + 1.0f) * 0.5f * static_cast<float>(PixelHeight()), local.z);
+  const Vec2 o = PixelOrigin();
+  return Vec3(o.x + (nx + 1.0f) * 0.5f * static_cast<float>(PixelWidth()),
+              o.y + (ny + 1.0f) * 0.5f * static_cast<float>(PixelHeight()), local.z);
 }
 
 Vec3 Camera::ScreenToViewportPoint(const Vec3& screen) const {
-  return Vec3(screen.x / static_cast<float>(PixelWidth()),
-              screen.y / static_cast<float>(PixelHeight()), screen.z);
+  const Vec2 o = PixelOrigin();
+  return Vec3((screen.x - o.x) / static_cast<float>(PixelWidth()),
+              (screen.y - o.y) / static_cast<float>(PixelHeight()), screen.z);
 }
 
 Vec3 Camera::ViewportToScreenPoint(const Vec3& viewport) const {
-  return Vec3(viewport.x * static_cast<float>(PixelWidth()),
-              viewport.y * static_cast<float>(PixelHeight()), viewport.z);
+  const Vec2 o = PixelOrigin();
+  return Vec3(o.x + viewport.x * static_cast<float>(PixelWidth()),
+              o.y + viewport.y * static_cast<float>(PixelHeight()), viewport.z);
 }
 
 Ray Camera::ScreenPointToRay(const Vec3& screen) const {

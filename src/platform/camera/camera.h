@@ -55,8 +55,11 @@ class Camera : public Component {
   static int ScreenWidth();
   static int ScreenHeight();
 
-  int PixelWidth() const { return ScreenWidth(); }
-  int PixelHeight() const { return ScreenHeight(); }
+  // The camera's part of the screen (its rect) in pixels: screen points are measured from the
+  // screen's corner, the camera's picture fills only its part.
+  int PixelWidth() const;
+  int PixelHeight() const;
+  Vec2 PixelOrigin() const;
   float Aspect() const;
 
   // World to camera space (x right, y up, z forward) and camera space to clip space (depth

@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/app_settings.h"
 #include "platform/camera/camera.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
@@ -114,7 +115,7 @@ class WindowBackend final : public DrawBackend {
       *error = std::string("cannot create an OpenGL 3.3 core context: ") + sdl_.GetError();
       return false;
     }
-    vsync_ = sdl_.GL_SetSwapInterval(1) == 0;
+    ApplySwapInterval();
     world_ = std::make_unique<WorldRenderer>();
     ui_ = std::make_unique<UiRenderer>();
     if (!world_->Init() || !ui_->Init()) {
@@ -171,10 +172,13 @@ class WindowBackend final : public DrawBackend {
     glViewport(0, 0, w, h);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    ApplySwapInterval();
+    // The world is drawn into the main camera's part of the screen, the interface over all of it.
+    const Camera* main = Camera::Main();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
-    calls_ = world_->Draw(Camera::Main());
+    Use(main != nullptr ? Part(viewport_, main->rect) : viewport_);
+    calls_ = world_->Draw(main);
+    Use(viewport_);
     calls_ += ui_->Draw(world, Camera::Main());
     glDisable(GL_SCISSOR_TEST);
     submit_ = ThreadSeconds() - begin;
@@ -219,6 +223,30 @@ class WindowBackend final : public DrawBackend {
   void SetBatching(bool on) override { world_->SetBatching(on); }
 
  private:
+  // The vertical syncs per shown frame that the app settings ask for (0: none); a driver that
+  // cannot wait for two or more waits for one.
+  void ApplySwapInterval() {
+    const int wanted = std::max(AppSettings::Get().vSyncCount, 0);
+    if (wanted == swapInterval_) return;
+    swapInterval_ = wanted;
+    bool ok = sdl_.GL_SetSwapInterval(wanted) == 0;
+    if (!ok && wanted > 1) ok = sdl_.GL_SetSwapInterval(1) == 0;
+    vsync_ = ok && wanted > 0;
+  }
+
+  static Viewport Part(const Viewport& v, const Vec4& rect) {
+    const int x0 = v.x + int(std::lround(rect.x * float(v.width)));
+    const int y0 = v.y + int(std::lround(rect.y * float(v.height)));
+    const int x1 = v.x + int(std::lround((rect.x + rect.z) * float(v.width)));
+    const int y1 = v.y + int(std::lround((rect.y + rect.w) * float(v.height)));
+    return Viewport{x0, y0, std::max(x1 - x0, 1), std::max(y1 - y0, 1)};
+  }
+
+  static void Use(const Viewport& v) {
+    glViewport(v.x, v.y, v.width, v.height);
+    glScissor(v.x, v.y, v.width, v.height);
+  }
+
   // Window pixels (origin top-left) to reference-screen pixels (origin bottom-left).
   Vec2 Map(float windowX, float windowY) const {
     int ww = 1, wh = 1, dw = 1, dh = 1;
@@ -306,6 +334,7 @@ class WindowBackend final : public DrawBackend {
   std::map<SDL_FingerID, int> fingers_;
   bool open_ = true;
   bool vsync_ = false;
+  int swapInterval_ = -1;
   bool wantShot_ = false;
   bool shotValid_ = false;
   int calls_ = 0;

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/camera/camera.h"
+#include "platform/log.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/registry.h"
 #include "platform/render/render_settings.h"
@@ -46,8 +47,13 @@ uniform vec3 uEye;
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+uniform int uUnlit;
 out vec4 fragColor;
 void main() {
+  if (uUnlit != 0) {
+    fragColor = vColor;
+    return;
+  }
   vec3 n = normalize(vNormal);
   float diffuse = max(dot(n, -uLightDir), 0.0);
   vec3 c = vColor.rgb * (0.45 + 0.65 * diffuse);
@@ -333,6 +339,18 @@ int WorldRenderer::DrawLines(const Vec3& eye, const Mat4& viewProj) {
   return 1;
 }
 
+bool WorldRenderer::UsesUnlitReplacement(const Camera& camera) {
+  if (camera.replacementShader.empty()) return false;
+  // Every material's shader carries "RenderType"; no other tag is carried, so it replaces none.
+  if (camera.replacementTag != kReplacementTag) return false;
+  if (camera.replacementShader == kUnlitShader) return true;
+  if (camera.replacementShader != warnedShader_) {
+    warnedShader_ = camera.replacementShader;
+    Log::Warning("replacement shader \"" + warnedShader_ + "\" is not known: drawn as is");
+  }
+  return false;
+}
+
 int WorldRenderer::Draw(const Camera* camera) {
   int calls = DrawSky();
   if (camera == nullptr) return calls;
@@ -362,6 +380,7 @@ int WorldRenderer::Draw(const Camera* camera) {
   glUniform3f(Uniform(meshProgram_, "uFogColor"), fog.r, fog.g, fog.b);
   glUniform2f(Uniform(meshProgram_, "uFogRange"), RenderSettings::FogStartDistance(),
               RenderSettings::FogEndDistance());
+  glUniform1i(Uniform(meshProgram_, "uUnlit"), UsesUnlitReplacement(*camera) ? 1 : 0);
   std::size_t base = 0;
   glDisable(GL_BLEND);
   calls += DrawBatches(false, base);

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +31,12 @@ class WorldRenderer {
   // Off: one draw call per instance (the measure the batching is compared with).
   void SetBatching(bool on) { batching_ = on; }
 
+  // The tag every material's shader carries, and the one replacement shader drawn: "Unlit",
+  // each surface in its plain colour (no light, no fog). A camera replacing another shader
+  // draws as is (warned once).
+  static constexpr const char* kReplacementTag = "RenderType";
+  static constexpr const char* kUnlitShader = "Unlit";
+
  private:
   struct GpuMesh {
     std::weak_ptr<const Mesh> source;
@@ -51,6 +58,7 @@ class WorldRenderer {
     Color color;
   };
 
+  bool UsesUnlitReplacement(const Camera& camera);
   const GpuMesh* Upload(const MeshPtr& mesh);
   Batch& BatchFor(const GpuMesh* mesh, std::size_t sub, bool transparent);
   int DrawSky();
@@ -68,6 +76,7 @@ class WorldRenderer {
   std::vector<LineVertex> lineVertices_;
   std::vector<Vec3> scratch_;
   bool batching_ = true;
+  std::string warnedShader_;
 };
 
 }  // namespace engine

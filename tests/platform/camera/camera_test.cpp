@@ -53,6 +53,26 @@ TEST(Camera, ScreenWorldConversionsRoundTrip) {
   ExpectNear(ray.origin, o->Position() + kForward * cam->NearClipPlane);
 }
 
+// A camera drawing into part of the screen (bars left and right): its picture's centre is the
+// screen's centre, its edges the part's edges, and the aspect is the part's.
+TEST(Camera, ARectLimitsThePictureToItsPartOfTheScreen) {
+  TestWorld tw;
+  Camera::SetScreenSize(1080, 1920);
+  SceneObject* o = tw->CreateObject("Cam");
+  auto* cam = o->AddComponent<Camera>();
+  cam->rect = Vec4(0.25f, 0.0f, 0.5f, 1.0f);
+  EXPECT_EQ(cam->PixelWidth(), 540);
+  EXPECT_EQ(cam->PixelHeight(), 1920);
+  EXPECT_FLOAT_EQ(cam->Aspect(), 540.0f / 1920.0f);
+  ExpectNear(cam->WorldToScreenPoint(Vec3(0, 0, 10)), Vec3(540, 960, 10));
+  ExpectNear(cam->ScreenPointToRay(Vec2(540, 960)).direction, kForward);
+  // The part's left edge is the picture's: half the horizontal field of view off the axis.
+  const Vec3 left = cam->ScreenToWorldPoint(Vec3(270, 960, 1));
+  EXPECT_NEAR(left.x, -std::tan(glm::radians(30.0f)) * cam->Aspect(), 1e-4f);
+  ExpectNear(cam->ScreenToViewportPoint(Vec3(270, 960, 1)), Vec3(0.0f, 0.5f, 1.0f));
+  ExpectNear(cam->ViewportToScreenPoint(Vec3(1.0f, 1.0f, 2.0f)), Vec3(810, 1920, 2));
+}
+
 TEST(Camera, RayAgainstPlane) {
   const Plane ground(kUp, Vec3(0, 1, 0));
   float enter = 0;
