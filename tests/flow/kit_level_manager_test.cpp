@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "characters/character.h"
+#include "characters/input/health.h"
 #include "flow/kit_level_manager.h"
 #include "platform/scene.h"
 #include "platform/world.h"
@@ -144,6 +145,57 @@ TEST(LevelManager, RespawnCoversThenSpawnsTheLostPlayerAgain) {
   m->Respawn();
   w.Step(12);
   EXPECT_EQ(tape.events, std::vector<std::string>{});
+}
+
+// The zone kills a living kit player walking in (once while the respawn is pending), asks for
+// the respawn after its delay, and puts the player the respawn completes with back at its point,
+// switched on and with its health back; others walking in are left alone.
+TEST(KitRespawnZone, KillsThePlayerAndBringsItBackAtItsPoint) {
+  TestWorld w(0.1f);
+  KitTape tape;
+  SceneObject* point = w->CreateObject("Start");
+  point->SetPosition(Vec3(0.0f, 0.0f, -2.0f));
+  SceneObject* zoneObject = w->CreateObject("Spikes");
+  auto* zone = zoneObject->AddComponent<KitRespawnZone>();
+  zone->RespawnPoint = point;
+  const auto walker = [&](const char* name, Character::CharacterTypes type) {
+    SceneObject* o = w->CreateObject(name);
+    o->SetPosition(Vec3(0.0f, 0.0f, 8.0f));
+    o->AddComponent<Character>()->CharacterType = type;
+    auto* health = o->AddComponent<Korvani::Tools::Health>();
+    health->InitialHealth = health->MaximumHealth = 1;
+    health->DisableModelOnDeath = false;
+    return o->AddComponent<SphereCollider>();
+  };
+  SphereCollider* player = walker("Hero", Character::CharacterTypes::Player);
+  SphereCollider* bot = walker("Bot", Character::CharacterTypes::AI);
+  w.Step();
+  zone->OnTriggerEnter(*bot);
+  EXPECT_FALSE(zone->WaitingForRespawn());
+  EXPECT_TRUE(bot->Owner().ActiveInHierarchy());
+
+  zone->OnTriggerEnter(*player);
+  EXPECT_TRUE(zone->WaitingForRespawn());
+  EXPECT_FALSE(player->Owner().ActiveInHierarchy());
+  EXPECT_EQ(tape.Count("level5"), 1);  // PlayerDeath
+  zone->OnTriggerEnter(*player);
+  EXPECT_EQ(tape.Count("level5"), 1);
+  w.Step(9);
+  EXPECT_EQ(tape.Count("level6"), 0);
+  w.Step(2);
+  EXPECT_EQ(tape.Count("level6"), 1);  // RespawnStarted, 1 s after the death
+
+  VantorEvent::Trigger(VantorEventTypes::RespawnComplete,
+                       player->Owner().GetComponent<Character>());
+  EXPECT_FALSE(zone->WaitingForRespawn());
+  EXPECT_TRUE(player->Owner().ActiveInHierarchy());
+  EXPECT_EQ(player->Owner().Position(), Vec3(0.0f, 0.0f, -2.0f));
+  EXPECT_EQ(player->Owner().GetComponent<Korvani::Tools::Health>()->CurrentHealth, 1);
+  // A respawn that this zone did not ask for moves nobody.
+  player->Owner().SetPosition(Vec3(1.0f, 0.0f, 1.0f));
+  VantorEvent::Trigger(VantorEventTypes::RespawnComplete,
+                       player->Owner().GetComponent<Character>());
+  EXPECT_EQ(player->Owner().Position(), Vec3(1.0f, 0.0f, 1.0f));
 }
 
 }  // namespace
