@@ -946,19 +946,7 @@ TEST(WindowTest, KitLevelShowsTheRespawnedPlayerOnTheLanePastTheSpikes) {
   if (display.Name().empty()) {
     GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
   }
-  const int level = LevelIndex("KitLevel");
-  ASSERT_GT(level, 0);
-  const fs::path dir = fs::temp_directory_path() / ("korvani-kit-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string out = RunCommand(
-      "env DISPLAY=" + display.Name() + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
-      std::string(KORVANI_GAME) + " --window --level " + std::to_string(level) + " --input " +
-      Source() + "/content/demo/kit_win.txt --frames 380 --seed 1 --data-dir " +
-      (dir / "d").string() + " --screenshot " + (dir / "kit.png").string() +
-      " --screenshot-at 6.2 2>/dev/null");
-  ASSERT_NE(out.find("screenshot " + (dir / "kit.png").string()), std::string::npos) << out;
-  const Picture play = Load(dir / "kit.png");
+  const Picture play = LevelShot(display, "KitLevel", "kit_win.txt", 380, "6.2");
   ASSERT_GT(play.width, 100);
   // Back from the spikes: the green player in the middle below, the red spikes ahead on the
   // left, the lane he walks between them and the road's right edge.
@@ -968,10 +956,9 @@ TEST(WindowTest, KitLevelShowsTheRespawnedPlayerOnTheLanePastTheSpikes) {
   EXPECT_GT(play.Share(40, 1060, 380, 1150,
                        [](const unsigned char* p) { return p[0] > p[1] + 80 && p[0] > p[2] + 80; }),
             0.9);
-  fs::remove_all(dir);
 }
 
-// That test opens the window in this process: the system's GL and D-Bus libraries keep a few
+// The next test opens the window in this process: the system's GL and D-Bus libraries keep a few
 // blocks to the end, which are not ours to report (the games run with the same option).
 extern "C" const char* __lsan_default_options() {
   return "detect_leaks=0";
