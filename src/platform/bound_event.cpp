@@ -1,6 +1,7 @@
 #include "platform/bound_event.h"
 
 #include <map>
+#include <memory>
 #include <set>
 
 #include "platform/log.h"
@@ -9,27 +10,40 @@
 namespace engine {
 namespace {
 
-std::map<std::string, std::vector<OperationRegistry::Invoker>, std::less<>>& Operations() {
-  static std::map<std::string, std::vector<OperationRegistry::Invoker>, std::less<>> ops;
+// Shared, so that a call holds on to its invoker without copying it while an operation may
+// register others.
+using Invokers = std::vector<std::shared_ptr<const OperationRegistry::Invoker>>;
+
+std::map<std::string, Invokers, std::less<>>& Operations() {
+  static std::map<std::string, Invokers, std::less<>> ops;
   return ops;
 }
 
 }  // namespace
 
 void OperationRegistry::Register(std::string name, Invoker invoker) {
-  Operations()[std::move(name)].push_back(std::move(invoker));
+  Operations()[std::move(name)].push_back(
+      std::make_shared<const OperationRegistry::Invoker>(std::move(invoker)));
 }
 
 bool OperationRegistry::Invoke(Component& target, std::string_view name, const BoundArgument& arg) {
   const auto it = Operations().find(name);
   if (it == Operations().end()) return false;
-  // A copy: an operation may register others while it runs.
-  const std::vector<Invoker> invokers = it->second;
-  for (const auto& invoker : invokers) {
-    bool handled = false;
-    World::Guarded(("operation " + std::string(name)).c_str(),
-                   [&] { handled = invoker(target, arg); });
-    if (handled) return true;
+  // By index over the invokers there were when the call began: an operation may register
+  // others while it runs. The failure's label is made only when there is one.
+  const Invokers& invokers = it->second;
+  auto fail = [name](const char* error) {
+    World::ReportFailure(("operation " + std::string(name)).c_str(), error);
+  };
+  for (std::size_t i = 0, n = invokers.size(); i < n; ++i) {
+    const std::shared_ptr<const Invoker> invoker = invokers[i];
+    try {
+      if ((*invoker)(target, arg)) return true;
+    } catch (const std::exception& ex) {
+      fail(ex.what());
+    } catch (...) {
+      fail(nullptr);
+    }
   }
   return false;
 }

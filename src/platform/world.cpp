@@ -243,9 +243,15 @@ void World::MarkPersistent(SceneObject* object) {
 }
 
 void World::ForEachRoot(const std::function<void(SceneObject&)>& f) const {
+  if (rootDepth_ == rootSnapshots_.size()) rootSnapshots_.emplace_back();
+  std::vector<SceneObject*>& roots = rootSnapshots_[rootDepth_++];
+  struct Leave {
+    std::size_t& depth;
+    ~Leave() { --depth; }
+  } leave{rootDepth_};
   for (const auto& scene : scenes_) {
     if (!scene->activated_) continue;
-    const std::vector<SceneObject*> roots = scene->roots_;
+    roots.assign(scene->roots_.begin(), scene->roots_.end());
     for (SceneObject* root : roots) {
       if (Object::IsAlive(root->InstanceId())) f(*root);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -250,6 +251,10 @@ class World {
   // Indexed by world_detail::StateIndex; destroyed newest first.
   std::vector<std::shared_ptr<void>> states_;
   std::vector<std::size_t> stateOrder_;
+  // ForEachRoot's snapshots of the roots, one per nesting level, kept so that lookups allocate
+  // nothing (a deque: a deeper level never moves the shallower ones).
+  mutable std::deque<std::vector<SceneObject*>> rootSnapshots_;
+  mutable std::size_t rootDepth_ = 0;
 };
 
 // Static facade over the current world's clock, for game code.

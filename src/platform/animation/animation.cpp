@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/bound_event.h"
+#include "platform/component_refs.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
 #include "platform/world.h"
@@ -185,11 +186,9 @@ void AnimationController::FireEvents(float from, float to) {
   for (const AnimationEvent& e : s.events) {
     if (!(e.time >= from && e.time < to)) continue;
     bool handled = false;
-    std::vector<Ref<Component>> targets;
-    for (const auto& c : Owner().Components())
-      targets.emplace_back(c.get());
-    for (const auto& ref : targets) {
-      Component* c = ref.Get();
+    const ComponentRefs targets(Owner());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      Component* c = targets[i];
       if (c == nullptr || !c->IsLive()) continue;
       World::Guarded("animation event", [&] {
         handled = OperationRegistry::Invoke(*c, e.operation, e.argument) || handled;

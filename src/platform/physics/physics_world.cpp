@@ -250,11 +250,20 @@ void PhysicsWorld::Sync() {
 }
 
 void PhysicsWorld::SortBodies() {
-  for (PhysicsBody* b : bodies_)
+  // Stable by depth, counted into kept storage: no allocation once the lists have grown.
+  depthStarts_.clear();
+  for (PhysicsBody* b : bodies_) {
     b->depth_ = Depth(b->Owner());
-  std::stable_sort(bodies_.begin(), bodies_.end(), [](const PhysicsBody* x, const PhysicsBody* y) {
-    return x->depth_ < y->depth_;
-  });
+    const auto depth = static_cast<std::size_t>(b->depth_);
+    if (depth + 2 > depthStarts_.size()) depthStarts_.resize(depth + 2, 0);
+    ++depthStarts_[depth + 1];
+  }
+  for (std::size_t d = 1; d < depthStarts_.size(); ++d)
+    depthStarts_[d] += depthStarts_[d - 1];
+  sortedBodies_.resize(bodies_.size());
+  for (PhysicsBody* b : bodies_)
+    sortedBodies_[depthStarts_[static_cast<std::size_t>(b->depth_)]++] = b;
+  bodies_.swap(sortedBodies_);
   bodiesUnsorted_ = false;
 }
 
@@ -319,8 +328,9 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
   }
   PhysicsBody* found = nullptr;
   for (SceneObject* o = &c.Owner(); o != nullptr && found == nullptr; o = o->Parent()) {
-    for (PhysicsBody* b : o->GetComponents<PhysicsBody>()) {
-      if (b->IsLive()) {
+    for (const auto& component : o->Components()) {
+      auto* b = dynamic_cast<PhysicsBody*>(component.get());
+      if (b != nullptr && b->IsLive()) {
         found = b;
         break;
       }

@@ -132,6 +132,9 @@ class PhysicsWorld {
   std::vector<Event> enters_;
   std::vector<Ref<Component>> targets_;
   Contact contact_;
+  // Counting sort of the bodies by depth.
+  std::vector<PhysicsBody*> sortedBodies_;
+  std::vector<std::size_t> depthStarts_;
   // Colliders (object and compound child, or -1) touching a trigger in this step.
   struct TriggerTouch {
     const btCollisionObject* a;
