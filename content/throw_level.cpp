@@ -14,6 +14,7 @@
 #include "content/level_flow.h"
 #include "content/visuals.h"
 #include "flow/game_manager.h"
+#include "flow/level_reactions.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
 #include "platform/animation/animation.h"
@@ -279,11 +280,27 @@ bool HasRootTagged(const engine::Scene& scene, const char* tag) {
   return false;
 }
 
-void AddReaction(World& world, SceneObject& parent, const char* name, const char* value,
-                 std::function<void(const MMGameEvent&)> reaction) {
+// A level reaction of kind `R` on its own object under `parent`, named after its event.
+template <class R>
+R& AddReaction(World& world, SceneObject& parent, const char* name, const char* value) {
   SceneObject* o = world.CreateObject(std::string("On") + name, &parent);
-  o->AddComponent<ThrowLevelReaction>(name, value, std::move(reaction));
+  auto* reaction = o->AddComponent<R>();
+  reaction->EventName = name;
+  reaction->EventValue = value;
+  return *reaction;
 }
+
+// The thrower's relays: on the event (with the value, when one is given), raise the other.
+struct RelayRow {
+  const char* on;
+  const char* value;
+  const char* raise;
+  const char* raiseValue;
+};
+constexpr RelayRow kThrowerRelays[] = {
+    {GameEventNames::GOTONEXTSEC, "", GameEventNames::SECTIONDONE, "Player"},
+    {GameEventNames::ENDRUNTO, "", GameEventNames::SECTIONREACHED, ""},
+};
 
 MyCameraMgr& CameraManager(World& world, engine::Scene& scene) {
   MyCameraMgr* mgr = FindInRoots<MyCameraMgr>(scene);
@@ -292,20 +309,6 @@ MyCameraMgr& CameraManager(World& world, engine::Scene& scene) {
 }
 
 }  // namespace
-
-ThrowLevelReaction::ThrowLevelReaction(std::string eventName, std::string eventValue,
-                                       std::function<void(const MMGameEvent&)> reaction)
-    : EventName(std::move(eventName)),
-      EventValue(std::move(eventValue)),
-      reaction_(std::move(reaction)) {
-  ListenTo<MMGameEvent>(this);
-}
-
-void ThrowLevelReaction::OnMMEvent(MMGameEvent e) {
-  if (!(e.EventName == EventName)) return;
-  if (!EventValue.empty() && !(e.EventValue == EventValue)) return;
-  if (reaction_) reaction_(e);
-}
 
 void ThrowCursor::OnUpdate() {
   if (engine::Input::TouchCount() < 1) return;
@@ -390,37 +393,18 @@ SceneObject* AddThrowPlayer(World& world, engine::Scene& scene, SceneObject& env
   AddLevelShots(world, scene, environment, *player, playerStart);
 
   SceneObject* reactions = world.CreateObject("LevelReactions", &environment);
-  AddReaction(world, *reactions, GameEventNames::GOTONEXTSEC, "", [](const MMGameEvent&) {
-    MMGameEvent::Trigger(GameEventNames::SECTIONDONE, "Player");
-  });
-  AddReaction(world, *reactions, GameEventNames::ENDRUNTO, "",
-              [](const MMGameEvent&) { MMGameEvent::Trigger(GameEventNames::SECTIONREACHED); });
-  // A lob still in the air when the last enemy falls does not take the win back.
-  AddReaction(world, *reactions, GameEventNames::RAGDOLLDOWN, "Player", [](const MMGameEvent&) {
-    const auto* manager = Korvani::Tools::MyGameManager::TryInstance();
-    if (manager != nullptr && manager->LevelSolved) return;
-    MMGameEvent::Trigger(GameEventNames::GameOver, "Player");
-  });
-  const engine::Ref<SceneObject> playerRef(player);
-  const engine::Ref<ObjectPooler> generalRef(FindInRoots<ObjectPooler>(scene));
-  AddReaction(world, *reactions, GameEventNames::SectionPrepare, "",
-              [playerRef, generalRef, playerStart](const MMGameEvent&) {
-                // Throwers released from their sections and stuck weapons go with the attempt.
-                if (ObjectPooler* pool = generalRef.Get()) pool->DisableAll();
-                if (SceneObject* p = playerRef.Get()) {
-                  p->SetPosition(playerStart);
-                  p->SetRotation(engine::Identity());
-                  // Out of the lose or victory pose, with nothing pending: a trigger set again
-                  // while its state plays stays set.
-                  if (auto* anim = p->GetComponent<Anim>()) {
-                    for (const char* t : kThrowerTriggers)
-                      anim->ResetTrigger(t);
-                    anim->SetBool("TakeGun", false);
-                    anim->SetBool("pulling", false);
-                    anim->Play("Idle");
-                  }
-                }
-              });
+  for (const RelayRow& row : kThrowerRelays) {
+    auto& relay = AddReaction<GameEventRelay>(world, *reactions, row.on, row.value);
+    relay.RaiseName = row.raise;
+    relay.RaiseValue = row.raiseValue;
+  }
+  AddReaction<LoseUnlessSolved>(world, *reactions, GameEventNames::RAGDOLLDOWN, "Player");
+  auto& reset = AddReaction<AttemptReset>(world, *reactions, GameEventNames::SectionPrepare, "");
+  reset.pool = FindInRoots<ObjectPooler>(scene);
+  reset.player = player;
+  reset.startPosition = playerStart;
+  reset.triggers.assign(kThrowerTriggers.begin(), kThrowerTriggers.end());
+  reset.flags = {"TakeGun", "pulling"};
   return player;
 }
 

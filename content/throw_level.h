@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,23 +14,6 @@ class Scene;
 }  // namespace engine
 
 namespace content {
-
-// A level author's event reaction: on the game event `EventName` (and, when `EventValue` is
-// not empty, only with that value) runs its reactions in order.
-class ThrowLevelReaction : public engine::ScriptComponent,
-                           public engine::IEventListener<MMGameEvent> {
- public:
-  ThrowLevelReaction(std::string eventName, std::string eventValue,
-                     std::function<void(const MMGameEvent&)> reaction);
-
-  std::string EventName;
-  std::string EventValue;
-
-  void OnMMEvent(MMGameEvent e) override;
-
- private:
-  std::function<void(const MMGameEvent&)> reaction_;
-};
 
 // The player's aim cursor: follows the first touch along a camera ray onto the ground plane.
 class ThrowCursor : public engine::ScriptComponent {

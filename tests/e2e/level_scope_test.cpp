@@ -5,6 +5,7 @@
 
 #include "camera/camera_mgr.h"
 #include "content/throw_level.h"
+#include "flow/level_reactions.h"
 #include "platform/camera/rig.h"
 #include "platform/world.h"
 #include "support/demo_run.h"
@@ -94,7 +95,7 @@ TEST_P(LevelScope, OnlyThePlayedLevelsObjectsAreLiveThroughItsWinDemo) {
   };
   for (const engine::SceneObject* player : tw->FindAllWithTag("Player"))
     EXPECT_TRUE(ownedByLevel(*player)) << "Player " << player->Name();
-  ExpectAllLiveUnder<content::ThrowLevelReaction>(*root, "reaction");
+  ExpectAllLiveUnder<LevelReaction>(*root, "reaction");
   ExpectAllLiveUnder<engine::CameraShot>(*root, "shot");
   ExpectAllLiveUnder<LevelCameraShots>(*root, "shots");
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "content/content.h"
-#include "content/throw_level.h"
 #include "flow/flow_logger.h"
 #include "flow/game_manager.h"
 #include "flow/level_section_spawner.h"
@@ -17,6 +16,7 @@
 #include "platform/scene.h"
 #include "platform/settings_store.h"
 #include "platform/ui/controls.h"
+#include "support/game_event_log.h"
 #include "support/test_world.h"
 #include "weapons/throw/throw_controller.h"
 #include "weapons/throw/weapon.h"
@@ -37,10 +37,7 @@ class ThrowLevelRun : public ::testing::Test {
     tw->CreateObject("FlowLogger")->AddComponent<FlowLogger>([this](std::string_view line) {
       lines.emplace_back(line);
     });
-    tw->CreateObject("Reached")->AddComponent<content::ThrowLevelReaction>(
-        "SECTIONREACHED", "", [this](const MMGameEvent&) { ++reached; });
-    tw->CreateObject("Points")->AddComponent<content::ThrowLevelReaction>(
-        "PointUser", "", [this](const MMGameEvent&) { ++enemyHits; });
+    events = tw->CreateObject("Events")->AddComponent<GameEventLog>();
     ASSERT_NE(engine::SceneLoader::LoadNow("Game", engine::LoadMode::Additive), nullptr);
     tw.StepSeconds(1.0f);
     ASSERT_TRUE(engine::Button::PressByName("StartButton"));
@@ -90,8 +87,9 @@ class ThrowLevelRun : public ::testing::Test {
   }
 
   std::vector<std::string> lines;
-  int reached = 0;
-  int enemyHits = 0;
+  GameEventLog* events = nullptr;
+  int Reached() const { return events->CountName("SECTIONREACHED"); }
+  int EnemyHits() const { return events->CountName("PointUser"); }
   TestWorld tw{1.0f / 60.0f};
   engine::SceneObject* player = nullptr;
 };
@@ -101,11 +99,11 @@ TEST_F(ThrowLevelRun, ThrowsClearEverySectionAndWin) {
   ClearSection({-1.5f, 1.5f});
   EXPECT_EQ(LevelSectionSpawner::TryInstance()->CurSectionNum, 1);
   tw.StepSeconds(2.2f);
-  EXPECT_EQ(reached, 1);
+  EXPECT_EQ(Reached(), 1);
   EXPECT_NEAR(player->Position().z, startZ + 24.0f, 1e-3f);
   ClearSection({-2.0f, 2.0f});
   tw.StepSeconds(2.2f);
-  EXPECT_EQ(reached, 2);
+  EXPECT_EQ(Reached(), 2);
   // The computer thrower 14 ahead first, before its first lob can land, then the enemy.
   ThrowAt(Vec3(0.0f, 0.0f, 12.8f), 0.4f);
   ThrowAt(Vec3(2.0f, 0.0f, 8.8f), 3.0f);
@@ -116,7 +114,7 @@ TEST_F(ThrowLevelRun, ThrowsClearEverySectionAndWin) {
   EXPECT_FALSE(Has("screen death shown"));
   EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 1);
   // Each hit counts towards the fever weapon.
-  EXPECT_EQ(enemyHits, 6);
+  EXPECT_EQ(EnemyHits(), 6);
 }
 
 // Throws past the level's edge touch nothing: each is back in its pool below the sections'
@@ -163,7 +161,7 @@ TEST_F(ThrowLevelRun, ARecallMetByAnAimEndsInItsCatch) {
 
 TEST_F(ThrowLevelRun, ComputerThrowerHitsAStandingPlayerAndRetryStartsAgain) {
   ReachThirdSection();
-  ASSERT_EQ(reached, 2);
+  ASSERT_EQ(Reached(), 2);
   // Standing still: the lobs land on the player within a few seconds.
   for (int i = 0; i < 600 && !Has("lost level 0"); ++i)
     tw.Step();
@@ -196,7 +194,7 @@ TEST_F(ThrowLevelRun, ComputerThrowerHitsAStandingPlayerAndRetryStartsAgain) {
   ClearSection({-1.5f, 1.5f});
   EXPECT_EQ(LevelSectionSpawner::TryInstance()->CurSectionNum, 1);
   tw.StepSeconds(2.2f);
-  EXPECT_EQ(reached, 3);
+  EXPECT_EQ(Reached(), 3);
 }
 
 }  // namespace

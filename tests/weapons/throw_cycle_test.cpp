@@ -9,6 +9,7 @@
 #include "characters/ragdoll/ragdoll.h"
 #include "content/throw_level.h"
 #include "flow/game_event_names.h"
+#include "flow/level_reactions.h"
 #include "flow/level_section_spawner.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
@@ -403,9 +404,9 @@ TEST_P(SectionRun, EndsAtTheNextStart) {
     tw->CreateObject("Start", section);
     builder->listSections.emplace_back(section);
   }
-  tw->CreateObject("Reached")->AddComponent<content::ThrowLevelReaction>(
-      GameEventNames::ENDRUNTO, "",
-      [](const MMGameEvent&) { MMGameEvent::Trigger(GameEventNames::SECTIONREACHED); });
+  auto* reached = tw->CreateObject("Reached")->AddComponent<GameEventRelay>();
+  reached->EventName = GameEventNames::ENDRUNTO;
+  reached->RaiseName = GameEventNames::SECTIONREACHED;
   ThrowController* ctrl = MakeThrower(false, Vec3(1.5f, 0.0f, 0.0f));
   ctrl->movingType = c.moving;
   Start();
