@@ -3,6 +3,7 @@
 #include "characters/crowd/formation.h"
 #include "content/authoring.h"
 #include "content/throw_level.h"
+#include "flow/level_reactions.h"
 #include "flow/multi_object_pooler.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -56,10 +57,9 @@ void AuthorCrowd(engine::World& world, SceneObject& environment, SceneObject& pl
   ctrl->MaxWidth = kCrowd.maxWidth;
   ctrl->MaxDepth = kCrowd.maxDepth;
   // Each section reached brings more throwers.
-  Child(environment, "OnSectionReached")
-      ->AddComponent<ThrowLevelReaction>(GameEventNames::ENDRUNTO, "", [](const MMGameEvent&) {
-        MMGameEvent::Trigger(GameEventNames::PREPARE_PLAYER);
-      });
+  auto* reached = Child(environment, "OnSectionReached")->AddComponent<GameEventRelay>();
+  reached->EventName = GameEventNames::ENDRUNTO;
+  reached->RaiseName = GameEventNames::PREPARE_PLAYER;
 }
 
 }  // namespace
