@@ -23,6 +23,7 @@
 #include "content/raid_level.h"
 #include "content/runner_level.h"
 #include "content/saw_level.h"
+#include "content/swipe_runner_level.h"
 #include "content/throw_level.h"
 #include "content/tube_race_level.h"
 #include "content/turret_level.h"
@@ -107,6 +108,7 @@ void AddMechanicLevels(engine::World& world, engine::Scene& scene) {
   AddLevel(scene, AddCrowdLevel(world, scene));
   AddLevel(scene, AddBotsLevel(world, scene));
   AddLevel(scene, AddKitLevel(world, scene));
+  AddLevel(scene, AddSwipeRunnerLevel(world, scene));
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ const WinDemo kWinDemos[] = {
     {"CrowdLevel", "crowd_win.txt", 16.0f},
     {"BotsLevel", "bots_win.txt", 16.5f},
     {"KitLevel", "kit_win.txt", 14.0f},
+    {"SwipeRunnerLevel", "swipe_runner_win.txt", 11.0f},
 };
 
 class LevelScope : public DemoRun, public ::testing::WithParamInterface<WinDemo> {

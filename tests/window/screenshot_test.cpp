@@ -36,6 +36,7 @@
 #include "content/rocket_level.h"
 #include "content/rocket_ring_level.h"
 #include "content/saw_level.h"
+#include "content/swipe_runner_level.h"
 #include "content/tube_race_level.h"
 #include "content/visuals.h"
 #include "flow/level_section_spawner.h"
@@ -1018,3 +1019,28 @@ TEST(WindowTest, TheMainCamerasRectAndReplacementShaderAreDrawn) {
   backend.reset();
   fs::remove_all(dir);
 }
+
+namespace {
+
+TEST(WindowTest, SwipeRunnerLevelShowsTheRunnerJumpingPastTheBarrier) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const Picture play =
+      LevelShot(display, content::kSwipeRunnerLevelName, "swipe_runner_win.txt", 300, "3.4");
+  ASSERT_GT(play.width, 100);
+  // From behind: the blue runner in the air over the road, the red barrier it jumped across
+  // the road below it, the red bar it will slide under ahead.
+  auto red = [](const unsigned char* p) { return p[0] > 140 && p[0] > 2 * p[1]; };
+  EXPECT_GT(play.Share(500, 700, 580, 860,
+                       [](const unsigned char* p) { return p[2] > 120 && p[2] > p[0] + 60; }),
+            0.9);
+  EXPECT_GT(play.Share(150, 230, 950, 300, red), 0.9);
+  EXPECT_GT(play.Share(350, 1255, 750, 1300, red), 0.9);
+  EXPECT_LT(play.Share(500, 560, 580, 620,
+                       [](const unsigned char* p) { return p[2] > 120 && p[2] > p[0] + 60; }),
+            0.05);
+}
+
+}  // namespace

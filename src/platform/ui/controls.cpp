@@ -105,6 +105,15 @@ bool InputField::EndEdit() {
   return true;
 }
 
+void Vec2EventList::Invoke(const Vec2& value) const {
+  // By index over the listeners there were: one may add others (or drop them all).
+  const std::size_t n = listeners_.size();
+  for (std::size_t i = 0; i < n && i < listeners_.size(); ++i) {
+    const Listener f = listeners_[i];
+    World::Guarded("joystick listener", [&] { f(value); });
+  }
+}
+
 void OnScreenJoystick::SetShown(bool on) {
   shown_ = on;
   if (!on) direction_ = Vec2(0.0f);

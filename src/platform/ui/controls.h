@@ -95,8 +95,25 @@ class InputField : public Selectable {
 
 // The on-screen stick: shown or hidden by the HUD; its direction is written by the input
 // backend (or a replay) and read by controllers.
+// Calls taking a 2D value, set from code.
+class Vec2EventList {
+ public:
+  using Listener = std::function<void(const Vec2&)>;
+  void AddListener(Listener f) { listeners_.push_back(std::move(f)); }
+  void RemoveAllListeners() { listeners_.clear(); }
+  void Invoke(const Vec2& value) const;
+  std::size_t Count() const { return listeners_.size(); }
+
+ private:
+  std::vector<Listener> listeners_;
+};
+
 class OnScreenJoystick : public ScriptComponent {
  public:
+  // Raised every frame with the direction.
+  Vec2EventList OnValue;
+
+  void OnUpdate() override { OnValue.Invoke(direction_); }
   bool Shown() const { return shown_; }
   void SetShown(bool on);
   // Each axis in [-1, 1]; zero while hidden.
