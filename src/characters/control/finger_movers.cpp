@@ -2,16 +2,13 @@
 
 #include <string>
 
+#include "characters/crowd/formation.h"
 #include "characters/runners/swipe_runner.h"
 #include "flow/game_event_names.h"
 #include "flow/level_section_spawner.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/world.h"
-#if __has_include("characters/crowd/formation.h")
-#include "characters/crowd/formation.h"
-#define KORVANI_HAS_CROWD 1
-#endif
 
 namespace names = GameEventNames;
 using engine::Input;
@@ -100,9 +97,7 @@ void MyCursor::ShowMarker() {
 
 void MyCursor::ResetToStart() {
   Vec3 start(0.0f);
-#ifdef KORVANI_HAS_CROWD
   if (const PlayerFormatCtrl* crowd = PlayerFormatCtrl::TryInstance()) start = crowd->StartingPos;
-#endif
   lastPlayerPos = Vec3(0.0f, start.y, start.z);
   PlaceAt(Vec3(0.0f, lastPlayerPos.y, start.z + 10.0f));
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "characters/crowd/formation.h"
 #include "characters/runners/swipe_runner.h"
 #include "flow/game_event_names.h"
 #include "flow/level_section_spawner.h"
@@ -269,6 +270,19 @@ TEST_F(FingerMove, MoveByFingerSlidesSidewaysByTheTouchMovementWithinItsBand) {
   m->LocalMovement = false;
   Drag(-50.0f, 0.0f, 1);
   EXPECT_NEAR(o->Position().x, 3.0f, 1e-4f) << "clamped in world space";
+}
+
+// With a crowd in the scene the band starts where the crowd starts.
+TEST_F(FingerMove, CursorBandStartsAtTheCrowdsStart) {
+  auto* crowd = tw->CreateObject("Crowd")->AddComponent<PlayerFormatCtrl>();
+  crowd->StartingPos = Vec3(0.0f, 0.0f, 5.0f);
+  SceneObject* o = tw->CreateObject("CursorCtrl");
+  SceneObject* cursor = tw->CreateObject("Cursor");
+  auto* c = o->AddComponent<MyCursor>();
+  c->m_TransToMove = cursor;
+  tw.Step();
+  MMGameEvent::Trigger(names::SectionStart);
+  EXPECT_EQ(cursor->Position(), Vec3(0.0f, 0.0f, 15.0f));
 }
 
 TEST_F(FingerMove, CursorMovesInItsBandFromTheStartUntilTheAttemptEnds) {
