@@ -46,6 +46,9 @@ constexpr float kLevelX = -200.0f;
 constexpr float kTrackLength = 56.0f;
 constexpr float kFinishZ = 50.0f;
 constexpr std::array<float, 3> kWallZ = {16.0f, 28.0f, 40.0f};
+// Lines across the track, past the point where the elimination countdown runs out, where each
+// racer's crossing ranks the race again: the bars reorder and the crown changes hands live.
+constexpr std::array<float, 3> kRankLineZ = {30.0f, 38.0f, 46.0f};
 // Up to the fourth tube: three tubes under the body carry it over, and are knocked off.
 constexpr float kWallHeight = 1.2f;
 constexpr float kRacerSpeed = 3.0f;
@@ -223,6 +226,14 @@ engine::TemplatePtr RaceSection(engine::TemplatePtr tube,
           SceneObject* wall = Trigger(root, "Wall", "Obstacle", Vec3(0.0f, kWallHeight * 0.5f, z),
                                       Vec3(8.0f, kWallHeight, 0.4f));
           AddModel(*wall, engine::Primitive::Box, kWallColour, Vec3(8.0f, kWallHeight, 0.4f));
+        }
+        for (float z : kRankLineZ) {
+          SceneObject* line =
+              Trigger(root, "RankLine", "Untagged", Vec3(0.0f, 4.0f, z), Vec3(8.0f, 8.0f, 0.5f));
+          line->SetLayer(kPadLayer);
+          auto* rank = line->AddComponent<ZINTOnTrigerEnterMM>();
+          rank->CheckTags = {"Player", "Bot"};
+          rank->TriggerEventName = GameEventNames::CHECKPOS;
         }
         // The player's crossing starts the elimination countdown.
         SceneObject* pad = Trigger(root, "EliminationPad", "Untagged", Vec3(0.0f, 4.0f, 4.0f),

@@ -31,6 +31,13 @@ TEST_F(TubeRaceDemo, FourTubesEarlyCarryThePlayerOverTheWallsAndFirstOverTheLine
   EXPECT_GE(Count("tube lost Player"), 3);
   const int won = Find(Of("won"));
   ASSERT_GT(won, eliminated);
+  // Ranked live past the countdown: the crown goes to the computer racer ahead, and back to the
+  // player once its tower has carried it in front, before the line.
+  const int toBot = Find("crown Bot1", eliminated);
+  ASSERT_GT(toBot, eliminated);
+  const int back = Find("crown Player1", toBot);
+  ASSERT_GT(back, toBot);
+  EXPECT_LT(back, Find("finish crossed", start));
   EXPECT_GE(Find("finish crossed", start), 0);
   EXPECT_LT(Find("finish crossed", start), won);
   EXPECT_EQ(Count(Of("lost")), 0);
