@@ -35,6 +35,8 @@ const WinDemo kWinDemos[] = {
     {"BowlingLevel", "bowling_win.txt", 12.0f},
     {"TurretLevel", "turret_win.txt", 6.0f},
     {"CrashLevel", "crash_win.txt", 12.0f},
+    {"SawLevel", "saw_win.txt", 15.0f},
+    {"PickupLevel", "pickup_win.txt", 18.0f},
     {"ArcheryLevel", "archery_win.txt", 9.0f},
     {"RocketLevel", "rocket_win.txt", 16.0f},
     {"PlatesLevel", "plates_win.txt", 14.0f},
