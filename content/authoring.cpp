@@ -1,13 +1,17 @@
 #include "content/authoring.h"
 
+#include <string>
+
 #include "characters/character.h"
 #include "characters/ragdoll/markers.h"
 #include "characters/ragdoll/ragdoll.h"
 #include "content/visuals.h"
 #include "flow/coins.h"
 #include "flow/multi_object_pooler.h"
+#include "flow/object_pooler.h"
 #include "platform/animation/animation.h"
 #include "platform/camera/rig.h"
+#include "platform/log.h"
 #include "platform/physics/physics.h"
 #include "platform/world.h"
 #include "props/level_props/event_props.h"
@@ -178,6 +182,15 @@ void RunnerCamera(engine::SceneObject& section, engine::SceneObject& runner, flo
   bounds->SetSize(engine::Vec3(0.01f, 20.0f, roadLength + 40.0f));
   bounds->SetTrigger(true);
   cam->AddComponent<engine::CameraConfiner>()->BoundingVolume = bounds;
+}
+
+LevelPools FindLevelPools(const engine::Scene& scene, const char* who) {
+  LevelPools pools{FindInRoots<ZINTMultiObjectPooler>(scene), FindInRoots<ObjectPooler>(scene)};
+  if (!pools) {
+    engine::Log::Error(std::string(who) +
+                       ": the scene needs the section pool and the general pool");
+  }
+  return pools;
 }
 
 }  // namespace content

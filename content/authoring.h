@@ -10,6 +10,7 @@
 #include "platform/scene_object.h"
 #include "platform/template.h"
 
+class ObjectPooler;
 class ZINTMultiObjectPooler;
 
 namespace engine {
@@ -18,6 +19,16 @@ class World;
 
 // Small helpers shared by the levels' authoring code.
 namespace content {
+
+// The scene's section pool and general pool, which most levels need both of.
+struct LevelPools {
+  ZINTMultiObjectPooler* section = nullptr;
+  ObjectPooler* general = nullptr;
+  explicit operator bool() const { return section != nullptr && general != nullptr; }
+};
+// Finds both pools; when one is missing, logs "<who>: the scene needs the section pool and the
+// general pool" and the result is false.
+LevelPools FindLevelPools(const engine::Scene& scene, const char* who);
 
 // A child of `parent` at a local position.
 engine::SceneObject* Child(engine::SceneObject& parent, const char* name,

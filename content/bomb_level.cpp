@@ -6,6 +6,7 @@
 #include "characters/ragdoll/markers.h"
 #include "characters/ragdoll/ragdoll.h"
 #include "characters/runners/runners.h"
+#include "content/authoring.h"
 #include "content/visuals.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
@@ -345,24 +346,14 @@ engine::TemplatePtr BombGoal() {
       "GOAL_Bomb");
 }
 
-template <class T>
-T* FindInRoots(const engine::Scene& scene) {
-  for (SceneObject* root : scene.Roots()) {
-    if (T* t = root->GetComponentInChildren<T>(true)) return t;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 BombLevel AddBombLevel(World& world, engine::Scene& scene) {
   BombLevel level;
-  ZINTMultiObjectPooler* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
-  ObjectPooler* generalPool = FindInRoots<ObjectPooler>(scene);
-  if (sectionPool == nullptr || generalPool == nullptr) {
-    engine::Log::Error("AddBombLevel: the scene needs the section pool and the general pool");
-    return level;
-  }
+  const LevelPools pools = FindLevelPools(scene, "AddBombLevel");
+  if (!pools) return level;
+  ZINTMultiObjectPooler* sectionPool = pools.section;
+  ObjectPooler* generalPool = pools.general;
   const engine::TemplatePtr bomb = CarriedBombTemplate();
   const engine::TemplatePtr section = BombSection(bomb);
   const engine::TemplatePtr goal = BombGoal();

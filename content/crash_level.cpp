@@ -227,12 +227,10 @@ engine::TemplatePtr CrashGoal() {
 }  // namespace
 
 LevelData AddCrashLevel(engine::World& world, engine::Scene& scene) {
-  auto* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
-  auto* generalPool = FindInRoots<ObjectPooler>(scene);
-  if (sectionPool == nullptr || generalPool == nullptr) {
-    engine::Log::Error("AddCrashLevel: the scene needs the section pool and the general pool");
-    return {};
-  }
+  const LevelPools pools = FindLevelPools(scene, "AddCrashLevel");
+  if (!pools) return {};
+  ZINTMultiObjectPooler* sectionPool = pools.section;
+  ObjectPooler* generalPool = pools.general;
   const engine::TemplatePtr wreck = WreckTemplate();
   const engine::TemplatePtr bonus = BonusTemplate();
   generalPool->itemsToPool.push_back({wreck, 1, true, true});

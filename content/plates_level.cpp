@@ -173,12 +173,10 @@ void AuthorTimer(World& world, SceneObject& environment) {
 }  // namespace
 
 LevelData AddPlatesLevel(World& world, engine::Scene& scene) {
-  ZINTMultiObjectPooler* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
-  ObjectPooler* generalPool = FindInRoots<ObjectPooler>(scene);
-  if (sectionPool == nullptr || generalPool == nullptr) {
-    engine::Log::Error("AddPlatesLevel: the scene needs the section pool and the general pool");
-    return {};
-  }
+  const LevelPools pools = FindLevelPools(scene, "AddPlatesLevel");
+  if (!pools) return {};
+  ZINTMultiObjectPooler* sectionPool = pools.section;
+  ObjectPooler* generalPool = pools.general;
   const engine::TemplatePtr road = RoadTemplate();
   const engine::TemplatePtr goal = engine::MakeTemplate(
       "GOAL_Plates", [](SceneObject& root) { AuthorSectionBase(root, kRoadColour); },

@@ -319,12 +319,10 @@ void AddRocketHud(SceneObject& hud, Korvani::Tools::GUIManager& gui) {
 }
 
 LevelData AddRocketLevel(engine::World& world, engine::Scene& scene) {
-  auto* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
-  auto* generalPool = FindInRoots<ObjectPooler>(scene);
-  if (sectionPool == nullptr || generalPool == nullptr) {
-    engine::Log::Error("AddRocketLevel: the scene needs the section pool and the general pool");
-    return {};
-  }
+  const LevelPools pools = FindLevelPools(scene, "AddRocketLevel");
+  if (!pools) return {};
+  ZINTMultiObjectPooler* sectionPool = pools.section;
+  ObjectPooler* generalPool = pools.general;
   const engine::TemplatePtr rocket = PlacedRocketTemplate();
   const engine::TemplatePtr bomb = FallingBomb(kPlaneBomb, kBombColour, 6.0f);
   const engine::TemplatePtr missile = MissileTemplate();

@@ -200,12 +200,10 @@ engine::TemplatePtr RingGoal() {
 }  // namespace
 
 LevelData AddRocketRingLevel(engine::World& world, engine::Scene& scene) {
-  auto* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
-  auto* generalPool = FindInRoots<ObjectPooler>(scene);
-  if (sectionPool == nullptr || generalPool == nullptr) {
-    engine::Log::Error("AddRocketRingLevel: the scene needs the section pool and the general pool");
-    return {};
-  }
+  const LevelPools pools = FindLevelPools(scene, "AddRocketRingLevel");
+  if (!pools) return {};
+  ZINTMultiObjectPooler* sectionPool = pools.section;
+  ObjectPooler* generalPool = pools.general;
   const engine::TemplatePtr rocket = RocketTemplate();
   const engine::TemplatePtr section = RingSection(rocket);
   const engine::TemplatePtr goal = RingGoal();

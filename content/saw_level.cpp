@@ -214,12 +214,10 @@ engine::TemplatePtr SawGoal() {
 }  // namespace
 
 LevelData AddSawLevel(engine::World& world, engine::Scene& scene) {
-  auto* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
-  auto* generalPool = FindInRoots<ObjectPooler>(scene);
-  if (sectionPool == nullptr || generalPool == nullptr) {
-    engine::Log::Error("AddSawLevel: the scene needs the section pool and the general pool");
-    return {};
-  }
+  const LevelPools pools = FindLevelPools(scene, "AddSawLevel");
+  if (!pools) return {};
+  ZINTMultiObjectPooler* sectionPool = pools.section;
+  ObjectPooler* generalPool = pools.general;
   engine::Layers::SetName(kObstacleLayer, "Obstacles");
   auto cross = engine::MakeMaterial("SawCutOneFor");
   cross->SetColor(engine::ShaderProperty::PropertyToID("_BaseColor"), Color(1.0f, 0.95f, 0.8f));

@@ -410,12 +410,10 @@ SceneObject* AddThrowPlayer(World& world, engine::Scene& scene, SceneObject& env
 
 ThrowLevel AddThrowLevel(World& world, engine::Scene& scene) {
   ThrowLevel level;
-  ZINTMultiObjectPooler* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
-  ObjectPooler* generalPool = FindInRoots<ObjectPooler>(scene);
-  if (sectionPool == nullptr || generalPool == nullptr) {
-    engine::Log::Error("AddThrowLevel: the scene needs the section pool and the general pool");
-    return level;
-  }
+  const LevelPools pools = FindLevelPools(scene, "AddThrowLevel");
+  if (!pools) return level;
+  ZINTMultiObjectPooler* sectionPool = pools.section;
+  ObjectPooler* generalPool = pools.general;
 
   const engine::TemplatePtr playerWeapon = WeaponTemplate(kPlayerWeapon, false);
   const engine::TemplatePtr enemyWeapon = WeaponTemplate(kEnemyWeapon, true);

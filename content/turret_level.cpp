@@ -154,12 +154,10 @@ void TurretTarget::OnUpdate() {
 }
 
 LevelData AddTurretLevel(World& world, engine::Scene& scene) {
-  ZINTMultiObjectPooler* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
-  ObjectPooler* generalPool = FindInRoots<ObjectPooler>(scene);
-  if (sectionPool == nullptr || generalPool == nullptr) {
-    engine::Log::Error("AddTurretLevel: the scene needs the section pool and the general pool");
-    return {};
-  }
+  const LevelPools pools = FindLevelPools(scene, "AddTurretLevel");
+  if (!pools) return {};
+  ZINTMultiObjectPooler* sectionPool = pools.section;
+  ObjectPooler* generalPool = pools.general;
   const engine::TemplatePtr section = TurretSectionTemplate("TurretSection1");
   const engine::TemplatePtr goal = ThrowSectionTemplate("GOAL_Turret", {}, false);
   const engine::TemplatePtr shell = TurretShellTemplate();
