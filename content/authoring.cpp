@@ -13,8 +13,11 @@
 #include "platform/camera/rig.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
+#include "platform/pool_lifecycle.h"
+#include "platform/projectile_limit.h"
 #include "platform/world.h"
 #include "props/level_props/event_props.h"
+#include "weapons/bombs/carried_bomb.h"
 
 namespace content {
 
@@ -191,6 +194,16 @@ LevelPools FindLevelPools(const engine::Scene& scene, const char* who) {
                        ": the scene needs the section pool and the general pool");
   }
   return pools;
+}
+
+void AddDroppedBombFlight(engine::SceneObject& root, engine::PhysicsBody& body) {
+  root.AddComponent<engine::PoolLifecycle>();
+  auto* limit = root.AddComponent<engine::ProjectileLimit>();
+  limit->KillHeight = -20.0f;
+  limit->LifeTime = 8.0f;
+  auto* flight = root.AddComponent<MoveRocket>();
+  flight->m_RgbToMove = &body;
+  flight->SetEnabled(false);
 }
 
 }  // namespace content

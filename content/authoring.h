@@ -14,8 +14,9 @@ class ObjectPooler;
 class ZINTMultiObjectPooler;
 
 namespace engine {
+class PhysicsBody;
 class World;
-}
+}  // namespace engine
 
 // Small helpers shared by the levels' authoring code.
 namespace content {
@@ -29,6 +30,11 @@ struct LevelPools {
 // Finds both pools; when one is missing, logs "<who>: the scene needs the section pool and the
 // general pool" and the result is false.
 LevelPools FindLevelPools(const engine::Scene& scene, const char* who);
+
+// The tail of a dropped bomb's template: back to its pool when done, expired 8 s after its
+// launch or below a height of -20, and its flight (facing its velocity) switched off until the
+// drop switches it on.
+void AddDroppedBombFlight(engine::SceneObject& root, engine::PhysicsBody& body);
 
 // A child of `parent` at a local position.
 engine::SceneObject* Child(engine::SceneObject& parent, const char* name,

@@ -117,13 +117,7 @@ engine::TemplatePtr CarriedBombTemplate() {
         bomb->layerCheck = kBlastMask;
         bomb->layerCheckParts = kBlastMask;
         bomb->ResetTime = 3.0f;
-        root.AddComponent<engine::PoolLifecycle>();
-        auto* limit = root.AddComponent<engine::ProjectileLimit>();
-        limit->KillHeight = -20.0f;
-        limit->LifeTime = 8.0f;
-        auto* flight = root.AddComponent<MoveRocket>();
-        flight->m_RgbToMove = body;
-        flight->SetEnabled(false);
+        AddDroppedBombFlight(root, *body);
       },
       "Bomb");
 }
