@@ -46,9 +46,10 @@ constexpr float kLevelX = -200.0f;
 constexpr float kTrackLength = 56.0f;
 constexpr float kFinishZ = 50.0f;
 constexpr std::array<float, 3> kWallZ = {16.0f, 28.0f, 40.0f};
-// Lines across the track, past the point where the elimination countdown runs out, where each
-// racer's crossing ranks the race again: the bars reorder and the crown changes hands live.
-constexpr std::array<float, 3> kRankLineZ = {30.0f, 38.0f, 46.0f};
+// Lines across the track, from the start to the finish, where each racer's crossing ranks the
+// race again: the bars reorder, the crown changes hands and the countdown names the racer last
+// at that moment.
+constexpr float kRankLineStep = 2.0f;
 // Up to the fourth tube: three tubes under the body carry it over, and are knocked off.
 constexpr float kWallHeight = 1.2f;
 constexpr float kRacerSpeed = 3.0f;
@@ -227,7 +228,7 @@ engine::TemplatePtr RaceSection(engine::TemplatePtr tube,
                                       Vec3(8.0f, kWallHeight, 0.4f));
           AddModel(*wall, engine::Primitive::Box, kWallColour, Vec3(8.0f, kWallHeight, 0.4f));
         }
-        for (float z : kRankLineZ) {
+        for (float z = kRankLineStep; z < kFinishZ; z += kRankLineStep) {
           SceneObject* line =
               Trigger(root, "RankLine", "Untagged", Vec3(0.0f, 4.0f, z), Vec3(8.0f, 8.0f, 0.5f));
           line->SetLayer(kPadLayer);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "characters/racers/tube_race.h"
+#include "hud/rankings/rankings.h"
 #include "hud/widgets/fill_bars.h"
 #include "platform/physics/physics.h"
 #include "platform/settings_store.h"
@@ -14,15 +16,50 @@ namespace {
 class TubeRaceDemo : public DemoRun {
  protected:
   void PlayRace(const char* script, float seconds) { Play(script, seconds, "TubeRaceLevel"); }
+
+  // Steps frames until a line starting with `prefix` is logged, at most `seconds`; the index of
+  // that line, -1 when none came.
+  int StepUntil(const std::string& prefix, float seconds) {
+    for (int frame = 0; frame < static_cast<int>(seconds * 60.0f) && FindStart(prefix) < 0; ++frame)
+      tw.Step();
+    return FindStart(prefix);
+  }
+  // Index of the first line starting with `prefix`; -1 when there is none.
+  int FindStart(const std::string& prefix) const {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].starts_with(prefix)) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  // The racer still in the race whose bar shows the least progress.
+  static std::string LastOnTrack() {
+    std::string last;
+    float least = 2.0f;
+    for (const auto& [id, ref] : RankingManager::Instance()->players) {
+      const Korvani::Tools::FillBarWidget* bar = ref.Get();
+      if (bar != nullptr && bar->BarProgress() < least) {
+        least = bar->BarProgress();
+        last = id;
+      }
+    }
+    return last;
+  }
 };
 
-TEST_F(TubeRaceDemo, FourTubesEarlyCarryThePlayerOverTheWallsAndFirstOverTheLine) {
+TEST_F(TubeRaceDemo, FourTubesBeforeTheFirstWallCarryThePlayerOverAndFirstOverTheLine) {
   PlayRace("tube_race_win.txt", 24.0f);
   const int start = Find("SectionStart");
   ASSERT_GE(start, 0);
-  // Ranked from the start: the player leads, the countdown runs and the last racer goes.
+  // Faster than the computer racers while they stack, the player leads all the way: the crown
+  // never leaves it, and the last racer at the countdown's end goes.
   const int crown = Find("crown Player1", start);
   ASSERT_GT(crown, start);
+  for (const std::string& line : lines) {
+    if (line.starts_with("crown ")) {
+      EXPECT_EQ(line, "crown Player1");
+    }
+  }
   const int countdown = Find("elimination countdown 6", start);
   ASSERT_GT(countdown, start);
   const int eliminated = Find("eliminated Bot3", countdown);
@@ -31,13 +68,6 @@ TEST_F(TubeRaceDemo, FourTubesEarlyCarryThePlayerOverTheWallsAndFirstOverTheLine
   EXPECT_GE(Count("tube lost Player"), 3);
   const int won = Find(Of("won"));
   ASSERT_GT(won, eliminated);
-  // Ranked live past the countdown: the crown goes to the computer racer ahead, and back to the
-  // player once its tower has carried it in front, before the line.
-  const int toBot = Find("crown Bot1", eliminated);
-  ASSERT_GT(toBot, eliminated);
-  const int back = Find("crown Player1", toBot);
-  ASSERT_GT(back, toBot);
-  EXPECT_LT(back, Find("finish crossed", start));
   EXPECT_GE(Find("finish crossed", start), 0);
   EXPECT_LT(Find("finish crossed", start), won);
   EXPECT_EQ(Count(Of("lost")), 0);
@@ -121,8 +151,80 @@ TEST_F(TubeRaceDemo, WithoutTubesThePlayerRunsIntoTheFirstWall) {
   EXPECT_EQ(Count(Of("won")), 0);
   EXPECT_GT(Find("screen death shown", lost), lost);
   EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), 0);
-  // The race goes on without the player: the countdown still takes the last one out.
-  EXPECT_GT(Find("eliminated Bot3", start), start);
+  // The race goes on without the player: the computer racers pass it, one of them takes the
+  // crown, and the countdown takes out the fallen player, last by then.
+  const int crown = Find("crown Bot1", lost);
+  ASSERT_GT(crown, lost);
+  EXPECT_GT(Find("eliminated Player1", crown), crown);
+  EXPECT_EQ(Count(Of("lost")), 1);
+}
+
+// The countdown names whoever is last when it runs out, not who was last when it started:
+// the start's ranking puts the computer racer registered last at the bottom, and in the first
+// two races below it passes the player before the end. Stacking six tubes at once slows the
+// player below every computer racer; without tubes it falls at the first wall; with its tubes
+// just before the wall it stays ahead and the slowest computer racer goes.
+struct EliminationCase {
+  const char* script;
+  const char* eliminated;
+};
+
+class TubeRaceElimination : public TubeRaceDemo,
+                            public ::testing::WithParamInterface<EliminationCase> {};
+
+TEST_P(TubeRaceElimination, TheRacerLastWhenTheCountdownRunsOutGoes) {
+  const EliminationCase& c = GetParam();
+  PlayRace(c.script, 0.5f);
+  // The start's ranking: every bar at the start line, in the order the bars were registered.
+  ASSERT_GE(StepUntil("crown ", 2.0f), 0);
+  tw.Step();
+  EXPECT_EQ(EliminateScript::Instance()->lastPosPlayer, "Bot3");
+  const int countdown = StepUntil("elimination countdown ", 3.0f);
+  ASSERT_GE(countdown, 0);
+  std::string last;
+  for (int frame = 0; frame < 60 * 7 && FindStart("eliminated ") < 0; ++frame) {
+    last = LastOnTrack();
+    tw.Step();
+  }
+  EXPECT_GE(Find(std::string("eliminated ") + c.eliminated, countdown), 0);
+  EXPECT_EQ(last, c.eliminated);
+  tw.StepSeconds(1.0f);
+  int eliminations = 0;
+  for (const std::string& line : lines)
+    eliminations += line.starts_with("eliminated ") ? 1 : 0;
+  EXPECT_EQ(eliminations, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, TubeRaceElimination,
+                         ::testing::Values(EliminationCase{"tube_race_eliminated.txt", "Player1"},
+                                           EliminationCase{"tube_race_lose.txt", "Player1"},
+                                           EliminationCase{"tube_race_win.txt", "Bot3"}));
+
+// Ranked live: the crown goes from the player, first at the start, to the computer racer that
+// passes it, and only the leader's crown shows.
+TEST_F(TubeRaceDemo, TheCrownPassesToTheRacerThatTakesTheLead) {
+  PlayRace("tube_race_eliminated.txt", 0.5f);
+  const int first = StepUntil("crown Player1", 2.0f);
+  ASSERT_GE(first, 0);
+  const int handed = StepUntil("crown Bot1", 4.0f);
+  ASSERT_GT(handed, first);
+  tw.Step();
+  int racers = 0;
+  for (const CrownCntrl* crown : engine::FindObjectsOfType<CrownCntrl>()) {
+    if (crown->Owner().GetComponent<RacerRoot>() == nullptr) continue;
+    ++racers;
+    ASSERT_TRUE(crown->Crown);
+    EXPECT_EQ(crown->Crown->ActiveSelf(), crown->PlName == "Bot1") << crown->PlName;
+  }
+  EXPECT_EQ(racers, 4);
+  // The player, slowed by its six tubes, is last when the countdown runs out, and loses.
+  tw.StepSeconds(8.0f);
+  const int eliminated = Find("eliminated Player1", handed);
+  ASSERT_GT(eliminated, handed);
+  EXPECT_EQ(Count(Of("lost")), 1);
+  EXPECT_EQ(Count(Of("won")), 0);
+  EXPECT_GT(Find("screen death shown", eliminated), eliminated);
+  EXPECT_EQ(Count("tube added Player"), 6);
 }
 
 }  // namespace

@@ -917,11 +917,12 @@ TEST(WindowTest, TubeRaceShowsTheRankingBarsReorderedAndTheEliminationPanel) {
     GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
   }
   const std::vector<Picture> shots =
-      LevelShots(display, "TubeRaceLevel", "tube_race_win.txt", 600, {4.0f, 9.0f});
+      LevelShots(display, "TubeRaceLevel", "tube_race_win.txt", 760, {4.0f, 12.0f});
   ASSERT_EQ(shots.size(), 2u);
   auto yellow = [](const unsigned char* p) { return p[0] > 180 && p[1] > 130 && p[2] < 80; };
   // Each row of the column at the top left is a racer's bar in its colour, leader on top: the
-  // player first while its early tubes carry it, and the countdown panel above the track.
+  // player first, faster while the computer racers stack, and the countdown panel above the
+  // track.
   const auto rows = [](const Picture& shot, int row,
                        const std::function<bool(const unsigned char*)>& colour) {
     const float y = 1292.0f - 59.0f * static_cast<float>(row);
@@ -933,10 +934,11 @@ TEST(WindowTest, TubeRaceShowsTheRankingBarsReorderedAndTheEliminationPanel) {
   EXPECT_GT(rows(shots[0], 3, yellow), 0.9);
   auto panel = [](const unsigned char* p) { return p[0] < 90 && p[2] > p[0] + 40 && p[2] < 150; };
   EXPECT_GT(shots[0].Share(280, 1500, 420, 1535, panel), 0.9);
-  // Later: the red racer leads, the player is third, and the last racer's bar is gone with it.
-  EXPECT_GT(rows(shots[1], 0, Red), 0.9);
+  // Later: the player still leads, the green racer has passed the red one, and the last
+  // racer's bar is gone with it.
+  EXPECT_GT(rows(shots[1], 0, Blue), 0.9);
   EXPECT_GT(rows(shots[1], 1, Green), 0.9);
-  EXPECT_GT(rows(shots[1], 2, Blue), 0.9);
+  EXPECT_GT(rows(shots[1], 2, Red), 0.9);
   EXPECT_LT(rows(shots[1], 3, yellow), 0.1);
 }
 

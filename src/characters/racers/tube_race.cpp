@@ -239,7 +239,8 @@ void PlayerAddNewTube::OnMMEvent(MMGameEvent e) {
     }
   } else if (e.EventName == names::LostTube) {
     if (IsOwn(e, rootTrans)) --numOfTubes;
-  } else if (e.EventName == names::GameOver) {
+  } else if (e.EventName == names::GameOver || e.EventName == names::ELEMINATE) {
+    // An eliminated racer stands still: its tower stops growing too.
     if (IsOwn(e, rootTrans)) notReady = true;
   }
 }

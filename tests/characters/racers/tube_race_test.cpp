@@ -156,16 +156,22 @@ TEST_F(TubeRace, TheComputerRacerStacksByItselfOnlyWhileRacing) {
   tw.Step();
   tw.StepSeconds(3.0f);
   EXPECT_EQ(bot.tower->numOfTubes, 0);
-  MMGameEvent::Trigger(names::SectionStart);
-  tw.StepSeconds(6.0f);
-  EXPECT_GE(bot.tower->numOfTubes, 3);
-  MMGameEvent::Trigger(names::GameOver, "Bot");
-  const int stopped = bot.tower->numOfTubes;
-  tw.StepSeconds(4.0f);
-  EXPECT_LE(bot.tower->numOfTubes, stopped + 1);
-  const int after = bot.tower->numOfTubes;
-  tw.StepSeconds(4.0f);
-  EXPECT_EQ(bot.tower->numOfTubes, after);
+  // Out of the race by its crash or by the ranking's elimination, it stacks no more.
+  for (const char* out : {names::GameOver, names::ELEMINATE}) {
+    SCOPED_TRACE(out);
+    MMGameEvent::Trigger(names::SectionPrepare, "RESTART");
+    MMGameEvent::Trigger(names::SectionStart);
+    tw.StepSeconds(6.0f);
+    EXPECT_GE(bot.tower->numOfTubes, 3);
+    MMGameEvent::Trigger(out, "Other");
+    MMGameEvent::Trigger(out, "Bot");
+    const int stopped = bot.tower->numOfTubes;
+    tw.StepSeconds(4.0f);
+    EXPECT_LE(bot.tower->numOfTubes, stopped + 1);
+    const int after = bot.tower->numOfTubes;
+    tw.StepSeconds(4.0f);
+    EXPECT_EQ(bot.tower->numOfTubes, after);
+  }
 }
 
 TEST_F(TubeRace, TheRacerRunsToItsTrackEndAndReportsIt) {
