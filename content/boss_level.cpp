@@ -15,10 +15,13 @@
 #include "platform/feedback.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
+#include "platform/render/material.h"
 #include "platform/scene.h"
 #include "platform/ui/graphics.h"
 #include "platform/world.h"
+#include "props/level_props/event_props.h"
 #include "props/reactions/event_reactions.h"
+#include "weapons/bombs/explode_me.h"
 
 namespace content {
 namespace {
@@ -34,6 +37,41 @@ constexpr engine::Color kGiantColour{0.45f, 0.2f, 0.55f};
 constexpr engine::Color kGiantSkin{0.75f, 0.6f, 0.45f};
 constexpr engine::Color kGroundColour{0.55f, 0.5f, 0.4f};
 constexpr engine::Color kBarColour{0.9f, 0.15f, 0.1f};
+constexpr engine::Color kArmourColour{0.7f, 0.7f, 0.75f};
+constexpr engine::Color kCrownColour{0.95f, 0.75f, 0.15f};
+constexpr engine::Color kArenaSkyTop{0.35f, 0.05f, 0.1f};
+constexpr engine::Color kArenaSkyBottom{0.95f, 0.45f, 0.2f};
+
+// The giant's crown and the armour plates on his back: when he falls they burst off him. The
+// plates sit behind him, out of the way of the axes thrown at his front.
+void AuthorGiantBlast(SceneObject& giant) {
+  SceneObject* blast = Child(giant, "BossBlast", Vec3(0.0f, 1.2f, 0.0f));
+  auto* bomb = blast->AddComponent<ExplodeMe>();
+  bomb->model = &AddModel(*blast, engine::Primitive::Cylinder, kCrownColour,
+                          Vec3(0.5f, 0.12f, 0.5f), Vec3(0.0f, 1.2f, 0.0f), "Crown")
+                     ->Owner();
+  SceneObject* armour = Child(*blast, "Armour");
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 at((i % 2) * 0.4f - 0.2f, (i / 2) * 0.5f - 0.2f, -0.35f);
+    SceneObject* plate = Child(*armour, ("Plate" + std::to_string(i)).c_str(), at);
+    plate->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.35f, 0.45f, 0.1f));
+    auto* body = plate->AddComponent<engine::PhysicsBody>();
+    body->SetKinematic(true);
+    body->SetMass(1.0f);
+    AddModel(*plate, engine::Primitive::Box, kArmourColour, Vec3(0.35f, 0.45f, 0.1f));
+  }
+  bomb->parentParts = armour;
+  bomb->partsRadius = 4.0f;
+  // The burst is his own: it pushes nothing around him.
+  bomb->affectOthers = false;
+
+  auto* helper = giant.AddComponent<BossHelper>();
+  helper->expldScr = bomb;
+  auto* score =
+      Child(giant, "BossScore", Vec3(0.0f, 3.0f, 0.0f))->AddComponent<engine::WorldTextLabel>();
+  score->SetFontSize(72.0f);
+  helper->BossScore = score;
+}
 
 // The giant: twice a man's size, kinematic limbs that route hits to him (not tagged "RagDoll":
 // a weapon's trigger must not knock him down, only his bar does), his bar over his head.
@@ -85,6 +123,9 @@ void AuthorGiant(SceneObject& arena, const engine::TemplatePtr& damageNumber) {
   ctrl->FeedBackHit = Child(*giant, "FeedBackHit")->AddComponent<engine::FeedbackPlayer>();
   ctrl->FeedBackRoar = Child(*giant, "FeedBackRoar")->AddComponent<engine::FeedbackPlayer>();
   ctrl->FeedBackDie = Child(*giant, "FeedBackDie")->AddComponent<engine::FeedbackPlayer>();
+  // As he falls, his score shows over him.
+  ctrl->FeedBackDie->AddStep<GameEventFeedback>(GameEventNames::BossScore);
+  AuthorGiantBlast(*giant);
 }
 
 // A strip of the arena's ground where a landing weapon is a missed throw. The strips leave
@@ -133,6 +174,24 @@ GuiHelper* AuthorMissedIcons(World& world, SceneObject& environment) {
   return gui;
 }
 
+// The sky turns with the run to the arena and comes back with the next set-up.
+void AuthorSkies(World& world, SceneObject& environment) {
+  SceneObject* skies = world.CreateObject("BossSkies", &environment);
+  auto* arenaSky = Child(*skies, "ArenaSky")->AddComponent<SetSkyBox>();
+  arenaSky->m_SkyBox = engine::MakeMaterial("BossArenaSky");
+  arenaSky->m_SkyBox->SetColor(engine::ShaderProperty::PropertyToID("_TopColor"), kArenaSkyTop);
+  arenaSky->m_SkyBox->SetColor(engine::ShaderProperty::PropertyToID("_BottomColor"),
+                               kArenaSkyBottom);
+  auto* toArena = arenaSky->Owner().AddComponent<DoActionOnFeedBack>();
+  toArena->ConditionFeddback = GameEventNames::GOTONEXTSEC;
+  toArena->DoEvent.Add(arenaSky, "SetMaterial");
+  // Without a material the default sky shows.
+  auto* daySky = Child(*skies, "DaySky")->AddComponent<SetSkyBox>();
+  auto* back = daySky->Owner().AddComponent<DoActionOnFeedBack>();
+  back->ConditionFeddback = GameEventNames::RESETCAM;
+  back->DoEvent.Add(daySky, "SetMaterial");
+}
+
 }  // namespace
 
 LevelData AddBossLevel(World& world, engine::Scene& scene) {
@@ -145,6 +204,7 @@ LevelData AddBossLevel(World& world, engine::Scene& scene) {
   // The level's own thrower and icons: live and listening only while it is played.
   AddThrowPlayer(world, scene, *row.Enviroment, Vec3(0.0f, 0.0f, -15.0f));
   GuiHelper* gui = AuthorMissedIcons(world, *row.Enviroment);
+  AuthorSkies(world, *row.Enviroment);
   const engine::TemplatePtr damageNumber = engine::MakeTemplate("BossDamageNumber", nullptr);
   const engine::TemplatePtr first = ThrowSectionTemplate("BossSection1", {-1.5f, 1.5f}, false);
   const engine::TemplatePtr arena = ArenaTemplate("BossArena", damageNumber, gui);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "characters/character.h"
+#include "characters/ragdoll/markers.h"
 #include "characters/runners/swerve.h"
 #include "content/authoring.h"
 #include "content/visuals.h"
@@ -14,6 +15,7 @@
 #include "platform/pool_lifecycle.h"
 #include "platform/world.h"
 #include "props/contact/contact_props.h"
+#include "props/level_props/event_props.h"
 #include "props/reactions/event_reactions.h"
 #include "props/resets/section_resets.h"
 
@@ -29,6 +31,8 @@ constexpr float kRoadLength = 60.0f;
 constexpr float kFinishZ = 54.0f;
 constexpr const char* kWreck = "RunnerWreck";
 constexpr const char* kBonus = "CrashBonusStar";
+constexpr const char* kSkyCrate = "CrashSkyCrate";
+constexpr const char* kSkyCrateTag = "SkyCrate";
 
 constexpr Color kRoadColour{0.45f, 0.5f, 0.55f};
 constexpr Color kRunnerColour{0.2f, 0.45f, 0.9f};
@@ -47,6 +51,15 @@ constexpr Vec3 kBarriers[] = {{0.0f, 0.6f, 22.0f}, {0.0f, 0.6f, 30.0f}, {0.0f, 0
 constexpr Vec3 kBarrierSize{2.6f, 1.2f, 0.6f};
 constexpr Vec3 kLampAt{-2.0f, 1.0f, 34.0f};
 constexpr Vec3 kFallingCrateAt{2.0f, 4.0f, 44.0f};
+// Crates rain on the verges, out of the runner's reach; points are drawn from all but the
+// last, so the list ends with a spare.
+constexpr Vec3 kSkyDrops[] = {{-3.4f, 6.0f, 20.0f}, {3.4f, 6.0f, 30.0f}, {3.4f, 6.0f, 48.0f}};
+constexpr float kSkyDropMin = 1.5f;
+constexpr float kSkyDropMax = 2.5f;
+// A barrel in the middle of the road, shoved along by whoever runs that way.
+constexpr Vec3 kBarrelAt{0.0f, 0.4f, 12.0f};
+constexpr Color kBarrelColour{0.3f, 0.55f, 0.3f};
+constexpr Color kPadColour{0.95f, 0.95f, 0.95f};
 
 // The runner's wreck, taken from the general pool when it crashes.
 engine::TemplatePtr WreckTemplate() {
@@ -74,6 +87,45 @@ engine::TemplatePtr BonusTemplate() {
         root.AddComponent<engine::PoolLifecycle>();
       },
       kBonus);
+}
+
+// A crate the sky drops on the road's verge, taken from the general pool; every set-up puts it
+// back up where it was dropped, switched off and free for the next drop.
+engine::TemplatePtr SkyCrateTemplate() {
+  return engine::MakeTemplate(
+      kSkyCrate,
+      [](SceneObject& root) {
+        root.AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.7f));
+        root.AddComponent<engine::PhysicsBody>()->SetMass(1.0f);
+        auto* reset = root.AddComponent<ResetMyPosAndRot>();
+        reset->IsKinematicAfterReset = false;
+        reset->IsActiveAfterReset = false;
+        AddModel(root, Primitive::Box, kCrateColour, Vec3(0.7f));
+      },
+      kSkyCrateTag);
+}
+
+// Drops a crate at a random point of the verges every 1.5 to 2.5 s from the start, the first
+// one at once.
+void AuthorSkyDrops(SceneObject& road) {
+  SceneObject* drops = Child(road, "SkyDrops");
+  auto* spawner = drops->AddComponent<TimeSpawnerMulti>();
+  spawner->SpawnObjTag = kSkyCrateTag;
+  spawner->UseFixedSettings = true;
+  spawner->MinFrequency = kSkyDropMin;
+  spawner->MaxFrequency = kSkyDropMax;
+  int i = 0;
+  for (const Vec3& at : kSkyDrops)
+    spawner->SpawnPoints.emplace_back(Child(*drops, ("Drop" + std::to_string(i++)).c_str(), at));
+}
+
+// The pad the runner starts from: it takes the runner's ground place as the level is built.
+void AuthorStartPad(SceneObject& road) {
+  SceneObject* pad = Child(road, "StartPad", Vec3(0.0f, 0.01f, 0.0f));
+  auto* follow = pad->AddComponent<SetSamePosAsPlayer>();
+  follow->m_Xpos = true;
+  follow->m_Zpos = true;
+  AddModel(*pad, Primitive::Cylinder, kPadColour, Vec3(1.2f, 0.01f, 1.2f));
 }
 
 // A crate wall the runner breaks through: the whole wall, and its pieces that fall apart.
@@ -157,6 +209,7 @@ void AuthorFallingCrate(SceneObject& road, const engine::TemplatePtr& bonus) {
 
 void AuthorFinish(SceneObject& road) {
   SceneObject* line = Child(road, "FinishLine", Vec3(0.0f, 0.8f, kFinishZ));
+  line->AddComponent<GoalGate>();
   auto* box = line->AddComponent<engine::BoxCollider>();
   box->SetSize(Vec3(8.0f, 1.6f, 0.3f));
   box->SetTrigger(true);
@@ -178,6 +231,7 @@ void AuthorFinish(SceneObject& road) {
 // The runner: swerves with the finger; a barrier it meets wrecks it and loses the attempt.
 void AuthorRunner(SceneObject& road, const engine::TemplatePtr& wreck) {
   SceneObject* o = AuthorPlayerRunnerBody(road, "CrashRunner", Vec3(0.0f, 0.0f, 1.0f));
+  o->AddComponent<TypeOfCharacter>()->m_PlayerType = TypeOfCharacter::PlayerTypeOf::Player;
   SceneObject* model = Child(*o, "Model");
   AddBodyModel(*model, kRunnerColour);
   // The hands: what they touch counts as touched by a part of the player.
@@ -213,8 +267,10 @@ engine::TemplatePtr CrashRoad(const engine::TemplatePtr& wreck, const engine::Te
         AuthorBarriers(root);
         AuthorLamp(root);
         AuthorFallingCrate(root, bonus);
+        AuthorSkyDrops(root);
         AuthorFinish(root);
         AuthorRunner(root, wreck);
+        AuthorStartPad(root);
       },
       "CrashRoad");
 }
@@ -222,6 +278,22 @@ engine::TemplatePtr CrashRoad(const engine::TemplatePtr& wreck, const engine::Te
 engine::TemplatePtr CrashGoal() {
   return engine::MakeTemplate(
       "GOAL_Crash", [](SceneObject& root) { AuthorSectionBase(root, kRoadColour); }, "GOAL_Crash");
+}
+
+// The barrel stands in the level's environment, so it outlives the road's copies: the runner
+// shoves it, and every set-up puts it back where it stood.
+void AuthorBarrel(SceneObject& environment) {
+  SceneObject* barrel = Child(environment, "Barrel", kBarrelAt);
+  auto* shape = barrel->AddComponent<engine::CapsuleCollider>();
+  shape->SetRadius(0.35f);
+  shape->SetHeight(0.8f);
+  auto* body = barrel->AddComponent<engine::PhysicsBody>();
+  body->SetMass(2.0f);
+  AddModel(*barrel, Primitive::Cylinder, kBarrelColour, Vec3(0.7f, 0.4f, 0.7f));
+  auto* reset = barrel->AddComponent<ResetTransformPosRot>();
+  reset->StartPosition = barrel->Position();
+  reset->StartRotation = barrel->Rotation();
+  reset->RgbToReset = body;
 }
 
 }  // namespace
@@ -235,8 +307,11 @@ LevelData AddCrashLevel(engine::World& world, engine::Scene& scene) {
   const engine::TemplatePtr bonus = BonusTemplate();
   generalPool->itemsToPool.push_back({wreck, 1, true, true});
   generalPool->itemsToPool.push_back({bonus, 2, true, true});
-  return OneSectionLevel(world, *sectionPool, kCrashLevelName, CrashRoad(wreck, bonus), CrashGoal(),
-                         kRoadLength + 10.0f);
+  generalPool->itemsToPool.push_back({SkyCrateTemplate(), 3, false, true});
+  LevelData row = OneSectionLevel(world, *sectionPool, kCrashLevelName, CrashRoad(wreck, bonus),
+                                  CrashGoal(), kRoadLength + 10.0f);
+  AuthorBarrel(*row.Enviroment);
+  return row;
 }
 
 }  // namespace content

@@ -22,6 +22,7 @@
 #include "platform/world.h"
 #include "props/colour/set_color.h"
 #include "props/fish_helper.h"
+#include "props/level_props/event_props.h"
 #include "props/reactions/event_reactions.h"
 
 namespace content {
@@ -271,6 +272,10 @@ void AuthorStackRunner(SceneObject& section, const engine::TemplatePtr& item) {
   collect->mBossCharacter = rider;
   collect->mTxtCollected =
       Child(*o, "Count", Vec3(0.0f, 2.2f, 0.0f))->AddComponent<engine::WorldTextLabel>();
+  // The count's holder: which text shows the stack and which object holds the stack's items.
+  auto* holder = collect->mTxtCollected->Owner().AddComponent<SetNumOfChilds>();
+  holder->mTxtMesh = collect->mTxtCollected;
+  holder->mParentTrans = collect->mParentBoxes;
   collect->mNextPrefab = item;
   o->SetActive(true);
   RunnerCamera(section, *o, kStackRoadLength);

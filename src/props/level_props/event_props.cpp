@@ -5,6 +5,7 @@
 
 #include "flow/level_section_spawner.h"
 #include "hud/gui_manager.h"
+#include "platform/bound_event.h"
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/render/render_settings.h"
@@ -110,6 +111,15 @@ void BossHelper::OnMMEvent(MMGameEvent e) {
 
 // ---------------------------------------------------------------------------------------------
 // SetSkyBox
+
+SetSkyBox::SetSkyBox() {
+  static const bool registered = (RegisterOperations(), true);
+  (void)registered;
+}
+
+void SetSkyBox::RegisterOperations() {
+  engine::RegisterOperation("SetMaterial", &SetSkyBox::SetMaterial);
+}
 
 void SetSkyBox::SetMaterial() {
   engine::RenderSettings::SetSkybox(m_SkyBox);

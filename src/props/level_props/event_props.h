@@ -73,9 +73,13 @@ class TimeSpawnerMulti : public BombSpawnerMulti {
 
 class SetSkyBox : public engine::ScriptComponent {
  public:
+  SetSkyBox();
+
   engine::MaterialPtr m_SkyBox;
 
   void SetMaterial();
+
+  static void RegisterOperations();
 };
 
 // A text holder next to a crowd, data only: its one look at the crowd formations changes
