@@ -18,6 +18,7 @@
 #include "props/level_props/event_props.h"
 #include "props/reactions/event_reactions.h"
 #include "props/resets/section_resets.h"
+#include "weapons/bombs/explode_me.h"
 
 namespace content {
 namespace {
@@ -60,6 +61,14 @@ constexpr float kSkyDropMax = 2.5f;
 constexpr Vec3 kBarrelAt{0.0f, 0.4f, 12.0f};
 constexpr Color kBarrelColour{0.3f, 0.55f, 0.3f};
 constexpr Color kPadColour{0.95f, 0.95f, 0.95f};
+// Down the middle, before the barrel: coins, a roadside bomb and the boards it blows loose.
+constexpr Vec3 kRoadBombAt{0.0f, 0.4f, 10.0f};
+constexpr Vec3 kBoardsAt{1.8f, 0.0f, 10.0f};
+constexpr Vec3 kBoardSize{1.0f, 0.15f, 0.3f};
+// The boards' own layer: the bomb's blast reaches nothing else.
+constexpr int kBoardLayer = 14;
+constexpr Color kBombColour{0.8f, 0.15f, 0.1f};
+constexpr Color kBoardColour{0.85f, 0.7f, 0.45f};
 
 // The runner's wreck, taken from the general pool when it crashes.
 engine::TemplatePtr WreckTemplate() {
@@ -296,6 +305,72 @@ void AuthorBarrel(SceneObject& environment) {
   reset->RgbToReset = body;
 }
 
+// The coins outlive the road's copies too: every build switches the picked ones back on.
+LevelObject* AuthorCoinTrail(SceneObject& environment) {
+  SceneObject* trail = Child(environment, "CoinTrail");
+  AddCoinPickups(*trail, {{0.0f, 0.8f, 4.0f}, {0.0f, 0.8f, 6.0f}, {0.0f, 0.8f, 8.0f}});
+  auto* ships = trail->AddComponent<LevelObject>();
+  for (SceneObject* coin : trail->Children())
+    ships->m_ShipsToActivate.emplace_back(coin);
+  return ships;
+}
+
+// A bomb in the middle of the road that whoever runs into it sets off, and a stack of boards
+// beside it that its blast throws about. The next set-up re-arms the bomb (or switches it on
+// again once it has put itself away, 10 s after the blast) and stacks the boards again.
+SceneObject* AuthorRoadBomb(SceneObject& environment) {
+  SceneObject* o = Child(environment, "RoadBomb", kRoadBombAt);
+  auto* volume = o->AddComponent<engine::BoxCollider>();
+  volume->SetSize(Vec3(0.6f, 0.8f, 0.6f));
+  volume->SetTrigger(true);
+  auto* bomb = o->AddComponent<ExplodeMe>();
+  bomb->tagsCollide = {"Player"};
+  bomb->exlodeOnCollision = true;
+  bomb->SkipTriggerExpl = false;
+  bomb->disableColliderOnExpl = true;
+  bomb->destroyOnDisable = false;
+  bomb->affectOthers = true;
+  bomb->radius = 3.0f;
+  // A small blast: the boards tumble off their stack, the shards scatter about the bomb.
+  bomb->minForce = 100.0f;
+  bomb->maxForce = 150.0f;
+  bomb->partsMinForce = 10.0f;
+  bomb->partsMaxForce = 20.0f;
+  bomb->partsRadius = 2.0f;
+  bomb->layerCheck = 1 << kBoardLayer;
+  bomb->layerCheckParts = 1 << kBoardLayer;
+  bomb->model = &AddModel(*o, Primitive::Cylinder, kBombColour, Vec3(0.6f, 0.4f, 0.6f))->Owner();
+  SceneObject* shards = Child(*o, "Shards");
+  for (int i = 0; i < 3; ++i) {
+    SceneObject* shard = Child(*shards, ("Shard" + std::to_string(i)).c_str(),
+                               Vec3(0.2f * static_cast<float>(i - 1), 0.0f, 0.0f));
+    shard->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.2f));
+    auto* body = shard->AddComponent<engine::PhysicsBody>();
+    body->SetKinematic(true);
+    body->SetMass(0.2f);
+    AddModel(*shard, Primitive::Box, kBombColour, Vec3(0.2f));
+    shard->SetActive(false);
+  }
+  bomb->parentParts = shards;
+
+  SceneObject* boards = Child(environment, "RoadWorks", kBoardsAt);
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 at(0.0f, kBoardSize.y * (static_cast<float>(i) + 0.5f), 0.0f);
+    SceneObject* board = Child(*boards, ("Board" + std::to_string(i)).c_str(), at);
+    board->SetLayer(kBoardLayer);
+    board->AddComponent<engine::BoxCollider>()->SetSize(kBoardSize);
+    auto* body = board->AddComponent<engine::PhysicsBody>();
+    body->SetKinematic(true);
+    body->SetMass(1.0f);
+    AddModel(*board, Primitive::Box, kBoardColour, kBoardSize);
+  }
+  auto* parts = boards->AddComponent<ResetMyParts>();
+  auto* restack = boards->AddComponent<DoActionOnFeedBack>();
+  restack->ConditionFeddback = GameEventNames::SectionPrepare;
+  restack->DoEvent.Add(parts, "ResetBomb");
+  return o;
+}
+
 }  // namespace
 
 LevelData AddCrashLevel(engine::World& world, engine::Scene& scene) {
@@ -311,6 +386,7 @@ LevelData AddCrashLevel(engine::World& world, engine::Scene& scene) {
   LevelData row = OneSectionLevel(world, *sectionPool, kCrashLevelName, CrashRoad(wreck, bonus),
                                   CrashGoal(), kRoadLength + 10.0f);
   AuthorBarrel(*row.Enviroment);
+  AuthorCoinTrail(*row.Enviroment)->m_ShipsToActivate.emplace_back(AuthorRoadBomb(*row.Enviroment));
   return row;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,63 @@ TEST_F(LevelPropsPlay, TheMiddleRunShovesTheBarrelAndTheRetryStandsItBack) {
   barrel = Barrel();
   ASSERT_NE(barrel, nullptr);
   EXPECT_LT(FromStart(*barrel), 0.05f);
+}
+
+TEST_F(LevelPropsPlay, TheMiddleRunSetsTheRoadOffAndEveryBuildPutsTheRoadBack) {
+  Play("crash_lose.txt", 8.5f, content::kCrashLevelName);
+  ASSERT_GE(Find(Of("lost")), 0);
+  auto* trail = engine::FindObjectOfType<LevelObject>();
+  ASSERT_NE(trail, nullptr);
+  ASSERT_EQ(trail->m_ShipsToActivate.size(), 4u);
+  std::vector<engine::SceneObject*> coins;
+  for (const auto& ship : trail->m_ShipsToActivate) {
+    ASSERT_NE(ship.Get(), nullptr);
+    if (ship->GetComponent<ExplodeMe>() == nullptr) coins.push_back(ship.Get());
+  }
+  ASSERT_EQ(coins.size(), 3u);
+  auto* bomb = engine::FindObjectOfType<ExplodeMe>();
+  ASSERT_NE(bomb, nullptr);
+  auto* boards = engine::FindObjectOfType<ResetMyParts>();
+  ASSERT_NE(boards, nullptr);
+  // The run picked the coins, set the bomb off and its blast threw the boards about.
+  for (const engine::SceneObject* coin : coins)
+    EXPECT_FALSE(coin->ActiveSelf()) << coin->Name();
+  EXPECT_TRUE(bomb->HasExploded());
+  const std::vector<engine::PhysicsBody*> stack =
+      boards->Owner().GetComponentsInChildren<engine::PhysicsBody>();
+  ASSERT_EQ(stack.size(), 3u);
+  float moved = 0.0f;
+  for (const engine::PhysicsBody* board : stack) {
+    EXPECT_FALSE(board->IsKinematic()) << board->Owner().Name();
+    moved = std::max(
+        moved,
+        engine::Distance(board->Owner().LocalPosition(),
+                         engine::Vec3(0.0f, 0.15f * (board->Owner().SiblingIndex() + 0.5f), 0.0f)));
+  }
+  EXPECT_GT(moved, 0.5f);
+
+  // The retry's build: coins back, the bomb whole and armed, the boards stacked and held.
+  tw.StepSeconds(2.0f);
+  for (const engine::SceneObject* coin : coins)
+    EXPECT_TRUE(coin->ActiveSelf()) << coin->Name();
+  EXPECT_FALSE(bomb->HasExploded());
+  ASSERT_NE(bomb->model.Get(), nullptr);
+  EXPECT_TRUE(bomb->model->ActiveSelf());
+  for (const engine::PhysicsBody* board : stack) {
+    EXPECT_TRUE(board->IsKinematic()) << board->Owner().Name();
+    const engine::Vec3 stacked(0.0f, 0.15f * (board->Owner().SiblingIndex() + 0.5f), 0.0f);
+    EXPECT_LT(engine::Distance(board->Owner().LocalPosition(), stacked), 1e-3f);
+  }
+
+  // The second run sets it off again; 10 s later it has put itself away, and only the next
+  // build brings it back.
+  tw.StepSeconds(13.5f);
+  EXPECT_TRUE(bomb->HasExploded());
+  EXPECT_FALSE(bomb->Owner().ActiveSelf());
+  MMGameEvent::Trigger(GameEventNames::RestartLevel);
+  tw.StepSeconds(0.2f);
+  EXPECT_TRUE(bomb->Owner().ActiveSelf());
+  EXPECT_FALSE(bomb->HasExploded());
 }
 
 TEST_F(LevelPropsPlay, TheWinningRunStartsOnItsPadPassesTheBarrelAndEndsThroughTheGoalGate) {

@@ -1,6 +1,7 @@
 #include "props/resets/section_resets.h"
 
 #include "characters/ragdoll/markers.h"
+#include "platform/bound_event.h"
 #include "platform/scene_object.h"
 #include "platform/tween/tween.h"
 #include "platform/world.h"
@@ -85,6 +86,15 @@ void ResetTransformPosRot::OnMMEvent(MMGameEvent e) {
 
 // ---------------------------------------------------------------------------------------------
 // ResetMyParts
+
+ResetMyParts::ResetMyParts() {
+  static const bool registered = (RegisterOperations(), true);
+  (void)registered;
+}
+
+void ResetMyParts::RegisterOperations() {
+  engine::RegisterOperation("ResetBomb", &ResetMyParts::ResetBomb);
+}
 
 void ResetMyParts::OnFirstFrame() {
   poses_.Record(Owner(), false);

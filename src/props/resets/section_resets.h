@@ -60,9 +60,13 @@ class ResetTransformPosRot : public engine::ScriptComponent, public MMGameEventL
 // dynamic; kinematic ones stay where they are.
 class ResetMyParts : public engine::ScriptComponent {
  public:
+  ResetMyParts();
+
   void ResetBomb();
 
   void OnFirstFrame() override;
+
+  static void RegisterOperations();
 
  private:
   BodyPoses poses_;
