@@ -2,39 +2,23 @@
 
 #include <string>
 
-#include "flow/object_pooler.h"
-#include "hud/gui_manager.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
-#include "platform/projectile_limit.h"
 #include "platform/random.h"
-#include "platform/render/render_settings.h"
-#include "platform/time_scale.h"
 #include "platform/tween/tween.h"
 #include "platform/world.h"
 #include "props/colour/set_color.h"
+#include "weapons/bombs/bomb_drop.h"
 #include "weapons/bombs/explode_me.h"
 
 namespace names = GameEventNames;
+using bomb_drop::ReportCount;
+using bomb_drop::SetShown;
 using engine::SceneObject;
 using engine::ValueTween;
 using engine::Vec3;
 
 namespace {
-
-void SetShown(const engine::Ref<SceneObject>& o, bool shown) {
-  if (SceneObject* s = o.Get()) s->SetActive(shown);
-}
-
-void UpdateSawCount(int count) {
-  if (auto* hud = Korvani::Tools::GUIManager::TryInstance()) hud->UpdateSawCount(count);
-}
-
-void SetFog(float start, float end) {
-  if (!engine::RenderSettings::Fog()) return;
-  engine::RenderSettings::SetFogStartDistance(start);
-  engine::RenderSettings::SetFogEndDistance(end);
-}
 
 // The camera controller of the camera helpers, found by its kind so that the bomb camera
 // works once that controller is built.
@@ -52,11 +36,6 @@ SceneObject* FindCameraController(const SceneObject& bomb) {
   return found;
 }
 
-engine::TimedRoutine ActivateLater(engine::Ref<SceneObject> object, float delay) {
-  co_await engine::WaitSeconds{delay};
-  if (SceneObject* o = object.Get()) o->SetActive(true);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -72,20 +51,14 @@ SceneObject* CollectBombs::CurrentBomb() const {
 }
 
 SceneObject* CollectBombs::TakeBomb() {
-  ObjectPooler* pool = ObjectPooler::SharedInstance.Get();
-  SceneObject* bomb =
-      pool != nullptr && BombPrefab ? pool->GetPooledObjectByName(BombPrefab->name) : nullptr;
-  if (bomb == nullptr) {
-    engine::Log::Warning(Owner().Name() + ": the general pool has no free bomb to collect");
-  }
-  return bomb;
+  return bomb_drop::TakePooled(Owner(), BombPrefab, "bomb to collect");
 }
 
 void CollectBombs::Collected(SceneObject& bomb) {
   if (engine::FeedbackPlayer* f = GrowFeedBack.Get()) f->PlayAt(bomb.Position());
   // Both report the count before this collection.
   MMGameEvent::Trigger(names::BOMBCOLLECTED, engine::Text(std::to_string(numOfBombsAdded)));
-  UpdateSawCount(numOfBombsAdded);
+  ReportCount(numOfBombsAdded);
 }
 
 void CollectBombs::AddNewBomb() {
@@ -94,11 +67,9 @@ void CollectBombs::AddNewBomb() {
     bomb = TakeBomb();
     if (bomb == nullptr) return;
     newBomb = bomb;
-    bomb->SetParent(BombHolderCenter.Get(), false);
-    bomb->SetLocalPosition(Vec3(0.0f));
-    bomb->SetLocalRotation(BombHolderRight ? BombHolderRight->Rotation() : engine::Identity());
-    bomb->SetActive(true);
-    newBombModelTrans = bomb->ChildCount() > 0 ? bomb->Child(0) : nullptr;
+    newBombModelTrans =
+        bomb_drop::Mount(*bomb, BombHolderCenter.Get(), Vec3(0.0f),
+                         BombHolderRight ? BombHolderRight->Rotation() : engine::Identity());
     SetShown(CrossHair, true);
     bombsCollected.emplace_back(bomb);
   } else {
@@ -141,9 +112,9 @@ void CollectBombs::AddNewBombs() {
       Vec3(left ? (1.0f - children) * 0.25f : (children - 1.0f) * 0.25f, 0.0f, 0.0f));
   bomb->SetLocalRotation(holder != nullptr ? holder->Rotation() : engine::Identity());
   if (engine::FeedbackPlayer* f = GrowFeedBack.Get()) f->PlayAt(bomb->Position());
-  StartRoutine(ActivateLater(bomb, 0.2f));
+  StartRoutine(bomb_drop::ActivateLater(bomb, 0.2f));
   MMGameEvent::Trigger(names::BOMBCOLLECTED, engine::Text(std::to_string(numOfBombsAdded)));
-  UpdateSawCount(numOfBombsAdded);
+  ReportCount(numOfBombsAdded);
   bombsCollected.emplace_back(bomb);
   ++numOfBombsAdded;
 }
@@ -163,15 +134,9 @@ void CollectBombs::DropBomb(SceneObject* obj) {
   bomb->SetParent(nullptr, true);
   // Let go: its blast is the dropped bomb's, which resets the carrier.
   if (auto* explode = bomb->GetComponent<ExplodeMe>()) explode->SetBombIsDetached(true);
-  if (auto* body = bomb->GetComponent<engine::PhysicsBody>()) {
-    body->SetKinematic(false);
-    const Vec3 at = BombHolderCenter ? BombHolderCenter->Position() : bomb->Position();
-    body->AddForceAtPosition(-100.0f * Owner().Up(), at, engine::ForceMode::Impulse);
-  }
-  // A drop that never meets anything goes back to its pool.
-  if (auto* limit = bomb->GetComponent<engine::ProjectileLimit>()) limit->Launch();
+  const Vec3 at = BombHolderCenter ? BombHolderCenter->Position() : bomb->Position();
+  bomb_drop::Release(*bomb, -100.0f * Owner().Up(), at);
   if (auto* mover = bomb->GetComponent<MoveRocket>()) {
-    mover->SetEnabled(true);
     mover->SetReticle(&reticle->Owner(), CrossHair ? CrossHair->Position() : bomb->Position());
   }
   numOfBombsAdded = 0;
@@ -191,24 +156,14 @@ void CollectBombs::ResetMe() {
   numOfBombsAdded = 0;
   StartRoutine(BombCamera(6.0f, false));
   newBomb.Reset();
-  if (SceneObject* cross = CrossHair.Get()) {
-    cross->SetLocalScale(Vec3(2.0f));
-    cross->SetActive(false);
-  }
+  bomb_drop::ResetCross(CrossHair, 2.0f, true);
 }
 
 void CollectBombs::ClearBombs() {
   numOfBombsAdded = 0;
-  for (const auto& ref : bombsCollected) {
-    if (SceneObject* bomb = ref.Get()) {
-      bomb->SetParent(nullptr, true);
-      bomb->SetActive(false);
-      engine::Destroy(bomb);
-    }
-  }
-  bombsCollected.clear();
+  bomb_drop::DestroyHeld(bombsCollected);
   newBomb.Reset();
-  if (SceneObject* cross = CrossHair.Get()) cross->SetLocalScale(Vec3(2.0f));
+  bomb_drop::ResetCross(CrossHair, 2.0f, false);
 }
 
 void CollectBombs::OnMMEvent(MMGameEvent e) {
@@ -219,7 +174,7 @@ void CollectBombs::OnMMEvent(MMGameEvent e) {
   } else if (e.EventName == names::BOMBLOST) {
     // Any bomb's loss reaches every carrier: the count never goes below none.
     if (numOfBombsAdded > 0) --numOfBombsAdded;
-    UpdateSawCount(numOfBombsAdded);
+    ReportCount(numOfBombsAdded);
   }
 }
 
@@ -235,58 +190,30 @@ BombThroCtrl::BombThroCtrl() {
 }
 
 void BombThroCtrl::OnFirstFrame() {
-  m_CanDropTheBomb = false;
-  if (engine::FeedbackPlayer* f = FeedbackInDropArea.Get()) f->Prepare(nullptr);
+  bomb_drop::FirstFrame(*this);
 }
 
 void BombThroCtrl::OnTriggerEnter(engine::Collider& other) {
-  if (!other.Owner().CompareTag("Goal_Player") || m_CanDropTheBomb) return;
-  m_CanDropTheBomb = true;
-  engine::Log::Info("ENTERED DROP AREA");
-  m_DropAreaTrans = other.OwnerPtr();
-  SetFog(100.0f, 110.0f);
-  MMGameEvent::Trigger(names::INDROPAREA);
-  if (engine::FeedbackPlayer* f = FeedbackInDropArea.Get()) f->Play();
-  if (m_CameraExpl) StartRoutine(ActionCamera());
-  SetShown(m_HANDSHOWACTION, true);
-}
-
-engine::TimedRoutine BombThroCtrl::ActionCamera() {
-  SetShown(m_CameraExpl, true);
-  co_await engine::WaitSeconds{3.0f};
-  SetShown(m_CameraExpl, false);
+  if (!bomb_drop::IsDropArea(other) || m_CanDropTheBomb) return;
+  bomb_drop::Entered(*this, other);
+  if (m_CameraExpl) StartRoutine(bomb_drop::ShowFor(m_CameraExpl, 3.0f));
+  bomb_drop::Arm(*this);
 }
 
 void BombThroCtrl::OnUpdate() {
-  if (!m_CanDropTheBomb || !engine::Input::GetMouseButtonDown(0)) return;
-  SetShown(m_HANDSHOWACTION, false);
-  CollectBombs* carrier = m_CollectBombsScr.Get();
-  if (carrier == nullptr || carrier->CurrentBomb() == nullptr) return;
-  carrier->DropBomb(m_DropAreaTrans.Get());
   // A drop that found no reticle keeps the bomb, and the area stays armed.
-  if (carrier->CurrentBomb() == nullptr) m_CanDropTheBomb = false;
+  if (const CollectBombs* carrier = bomb_drop::TapToDrop(*this);
+      carrier != nullptr && carrier->CurrentBomb() == nullptr) {
+    m_CanDropTheBomb = false;
+  }
 }
 
 void BombThroCtrl::OnTriggerExit(engine::Collider& other) {
-  if (other.Owner().CompareTag("Goal_Player") && m_CanDropTheBomb) {
-    MMGameEvent::Trigger(names::GameOver, "Player");
-  }
+  bomb_drop::Left(*this, other);
 }
 
 void BombThroCtrl::OnMMEvent(MMGameEvent e) {
-  const bool prepare = e.EventName == names::SectionPrepare;
-  if (prepare) {
-    SetFog(40.0f, 70.0f);
-    // A new attempt never drops over the old attempt's area.
-    m_CanDropTheBomb = false;
-    m_DropAreaTrans.Reset();
-  }
-  if (prepare || e.EventName == names::BOMBExlpoded) {
-    m_CanDropTheBomb = false;
-    engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::Reset);
-    if (engine::FeedbackPlayer* f = FeedbackInDropArea.Get()) f->Stop();
-    SetShown(m_HANDSHOWACTION, false);
-  }
+  bomb_drop::Reset(*this, e, true);
 }
 
 // ---------------------------------------------------------------------------------------------

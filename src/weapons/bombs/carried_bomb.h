@@ -72,9 +72,6 @@ class BombThroCtrl : public engine::ScriptComponent, public MMGameEventListener 
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
   void OnMMEvent(MMGameEvent e) override;
-
- private:
-  engine::TimedRoutine ActionCamera();
 };
 
 // On the carrier: every collected bomb makes the carried bomb bigger, stronger and newly

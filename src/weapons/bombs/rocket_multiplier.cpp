@@ -4,21 +4,20 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
-#include "flow/object_pooler.h"
-#include "hud/gui_manager.h"
 #include "hud/praise/praise.h"
 #include "platform/log.h"
-#include "platform/projectile_limit.h"
 #include "platform/random.h"
-#include "platform/render/render_settings.h"
-#include "platform/time_scale.h"
 #include "platform/tween/tween.h"
 #include "platform/world.h"
+#include "weapons/bombs/bomb_drop.h"
 #include "weapons/bombs/carried_bomb.h"
 #include "weapons/bombs/explode_me.h"
 
 namespace names = GameEventNames;
+using bomb_drop::ReportCount;
+using bomb_drop::SetShown;
 using engine::SceneObject;
 using engine::ValueTween;
 using engine::Vec3;
@@ -26,31 +25,6 @@ using engine::Vec3;
 namespace {
 
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-
-void Show(const engine::Ref<SceneObject>& o, bool shown) {
-  if (SceneObject* s = o.Get()) s->SetActive(shown);
-}
-
-void ReportCount(int count) {
-  if (auto* hud = Korvani::Tools::GUIManager::TryInstance()) hud->UpdateSawCount(count);
-}
-
-void Fog(float start, float end) {
-  if (!engine::RenderSettings::Fog()) return;
-  engine::RenderSettings::SetFogStartDistance(start);
-  engine::RenderSettings::SetFogEndDistance(end);
-}
-
-// Lets a held rocket go: free, falling, pushed down from the carrier, turning to face its
-// flight, and back in its pool if it never meets anything.
-void Release(SceneObject& rocket, const Vec3& push, const Vec3& at) {
-  if (auto* body = rocket.GetComponent<engine::PhysicsBody>()) {
-    body->SetKinematic(false);
-    body->AddForceAtPosition(push, at, engine::ForceMode::Impulse);
-  }
-  if (auto* mover = rocket.GetComponent<MoveRocket>()) mover->SetEnabled(true);
-  if (auto* limit = rocket.GetComponent<engine::ProjectileLimit>()) limit->Launch();
-}
 
 }  // namespace
 
@@ -98,25 +72,17 @@ void BombMultiplier::Gate(const VantorPointEvent& e) {
 }
 
 bool BombMultiplier::AddRocket(float angle) {
-  ObjectPooler* pool = ObjectPooler::SharedInstance.Get();
-  SceneObject* rocket =
-      pool != nullptr && BombPrefab ? pool->GetPooledObjectByName(BombPrefab->name) : nullptr;
-  if (rocket == nullptr) {
-    engine::Log::Warning(Owner().Name() + ": the general pool has no free rocket");
-    return false;
-  }
+  SceneObject* rocket = bomb_drop::TakePooled(Owner(), BombPrefab, "rocket");
+  if (rocket == nullptr) return false;
   newBomb = rocket;
-  rocket->SetParent(BombHolderCenter.Get(), false);
-  rocket->SetLocalPosition(Vec3(std::sin(angle) * newRadius, std::cos(angle) * newRadius, 0.0f));
-  rocket->SetLocalRotation(BombHolderRight ? BombHolderRight->LocalRotation() : engine::Identity());
-  rocket->SetActive(true);
-  newBombModelTrans = rocket->ChildCount() > 0 ? rocket->Child(0) : nullptr;
+  newBombModelTrans =
+      bomb_drop::Mount(*rocket, BombHolderCenter.Get(),
+                       Vec3(std::sin(angle) * newRadius, std::cos(angle) * newRadius, 0.0f),
+                       BombHolderRight ? BombHolderRight->LocalRotation() : engine::Identity());
   if (SceneObject* model = newBombModelTrans.Get()) {
     ShakeBombs(*model, 0.1f, engine::TweenEase::OutQuad);
   }
-  if (SceneObject* cross = CrossHair.Get(); cross != nullptr && !cross->ActiveSelf()) {
-    cross->SetActive(true);
-  }
+  SetShown(CrossHair, true);
   bombsCollected.emplace_back(rocket);
   return true;
 }
@@ -159,7 +125,7 @@ void BombMultiplier::RemoveBombs(int a) {
           body->SetDetectCollisions(false);
         }
         const Vec3 at = BombHolderCenter ? BombHolderCenter->Position() : rocket->Position();
-        Release(*rocket, -50.0f * Owner().Up(), at);
+        bomb_drop::Release(*rocket, -50.0f * Owner().Up(), at);
         engine::Destroy(rocket, 1.0f);
       }
       bombsCollected.pop_back();
@@ -227,7 +193,7 @@ void BombMultiplier::DropBomb(SceneObject* obj) {
     SceneObject* rocket = bombsCollected[k].Get();
     if (rocket == nullptr) continue;
     rocket->SetParent(after, true);
-    Release(*rocket, -100.0f * Owner().Up(), at);
+    bomb_drop::Release(*rocket, -100.0f * Owner().Up(), at);
     if (auto* explode = rocket->GetComponent<ExplodeMe>()) {
       explode->SetBombIsDetached(true);
       if (k % 5 == 0) explode->affectOthers = false;
@@ -235,7 +201,7 @@ void BombMultiplier::DropBomb(SceneObject* obj) {
   }
   MMGameEvent::Trigger(names::MOVEBOMBS);
   numOfBombsAdded = 1;
-  Show(CrossHair, false);
+  SetShown(CrossHair, false);
 }
 
 engine::TimedRoutine BombMultiplier::RocketCamera(float delay, bool on, int count) {
@@ -253,40 +219,29 @@ engine::TimedRoutine BombMultiplier::RocketCamera(float delay, bool on, int coun
     if (count > 20) shot->FieldOfView += 25.0f;
   }
   if (m_HandSwipe) {
-    Show(m_HandSwipe, true);
+    SetShown(m_HandSwipe, true);
     co_await engine::WaitSeconds{1.0f};
-    Show(m_HandSwipe, false);
+    SetShown(m_HandSwipe, false);
   }
 }
 
 engine::TimedRoutine BombMultiplier::DelaydActivate(engine::Ref<SceneObject> obj, float delay) {
-  co_await engine::WaitSeconds{delay};
-  if (SceneObject* o = obj.Get()) o->SetActive(true);
+  return bomb_drop::ActivateLater(std::move(obj), delay);
 }
 
 void BombMultiplier::ResetMe() {
   numOfBombsAdded = 1;
   StartRoutine(RocketCamera(6.0f, false, numOfBombsAdded));
   newBomb.Reset();
-  if (SceneObject* cross = CrossHair.Get()) {
-    cross->SetLocalScale(Vec3(10.0f));
-    cross->SetActive(false);
-  }
+  bomb_drop::ResetCross(CrossHair, 10.0f, true);
 }
 
 void BombMultiplier::ClearBombs() {
   numOfBombsAdded = 1;
-  for (const auto& ref : bombsCollected) {
-    if (SceneObject* rocket = ref.Get()) {
-      rocket->SetParent(nullptr, true);
-      rocket->SetActive(false);
-      engine::Destroy(rocket);
-    }
-  }
-  bombsCollected.clear();
+  bomb_drop::DestroyHeld(bombsCollected);
   baseScales_.clear();
   newBomb.Reset();
-  if (SceneObject* cross = CrossHair.Get()) cross->SetLocalScale(Vec3(10.0f));
+  bomb_drop::ResetCross(CrossHair, 10.0f, false);
   newRadius = 2.0f;
 }
 
@@ -310,17 +265,14 @@ BombThroCtrlMulti::BombThroCtrlMulti() {
 }
 
 void BombThroCtrlMulti::OnFirstFrame() {
-  m_CanDropTheBomb = false;
-  engine::PrepareIfSet(FeedbackInDropArea);
+  bomb_drop::FirstFrame(*this);
 }
 
 void BombThroCtrlMulti::OnTriggerEnter(engine::Collider& other) {
   if (m_CanDropTheBomb) return;
-  if (other.Owner().CompareTag("Goal_Player")) {
+  if (bomb_drop::IsDropArea(other)) {
     if (entering_) return;
-    engine::Log::Info("ENTERED DROP AREA");
-    m_DropAreaTrans = other.OwnerPtr();
-    Fog(100.0f, 110.0f);
+    bomb_drop::Entered(*this, other);
     StartRoutine(EnterDropArea());
   } else if (other.Owner().CompareTag("INCASTLE")) {
     if (BombMultiplier* carrier = m_CollectBombsScr.Get()) carrier->FormatRocketsBeforeDrop();
@@ -329,48 +281,23 @@ void BombThroCtrlMulti::OnTriggerEnter(engine::Collider& other) {
 
 engine::TimedRoutine BombThroCtrlMulti::EnterDropArea() {
   entering_ = true;
-  if (m_CameraExpl) StartRoutine(ActionCamera());
+  if (m_CameraExpl) StartRoutine(bomb_drop::ShowFor(m_CameraExpl, 3.0f));
   co_await engine::WaitSeconds{0.3f};
   entering_ = false;
-  m_CanDropTheBomb = true;
-  MMGameEvent::Trigger(names::INDROPAREA);
-  engine::PlayIfSet(FeedbackInDropArea);
-  Show(m_HANDSHOWACTION, true);
-}
-
-engine::TimedRoutine BombThroCtrlMulti::ActionCamera() {
-  Show(m_CameraExpl, true);
-  co_await engine::WaitSeconds{3.0f};
-  Show(m_CameraExpl, false);
+  bomb_drop::Arm(*this);
 }
 
 void BombThroCtrlMulti::OnUpdate() {
-  if (!m_CanDropTheBomb || !engine::Input::GetMouseButtonDown(0)) return;
-  Show(m_HANDSHOWACTION, false);
-  BombMultiplier* carrier = m_CollectBombsScr.Get();
-  if (carrier == nullptr || carrier->CurrentBomb() == nullptr) return;
-  carrier->DropBomb(m_DropAreaTrans.Get());
-  m_CanDropTheBomb = false;
+  if (bomb_drop::TapToDrop(*this) != nullptr) m_CanDropTheBomb = false;
 }
 
 void BombThroCtrlMulti::OnTriggerExit(engine::Collider& other) {
-  if (other.Owner().CompareTag("Goal_Player") && m_CanDropTheBomb) {
-    MMGameEvent::Trigger(names::GameOver, "Player");
-  }
+  bomb_drop::Left(*this, other);
 }
 
 void BombThroCtrlMulti::OnMMEvent(MMGameEvent e) {
-  const bool prepare = e.EventName == names::SectionPrepare;
-  if (prepare) {
-    Fog(40.0f, 70.0f);
-    m_CanDropTheBomb = false;
-    m_DropAreaTrans.Reset();
-  }
-  if (prepare || e.EventName == names::BOMBExlpoded) {
-    engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::Reset);
-    if (engine::FeedbackPlayer* f = FeedbackInDropArea.Get()) f->Stop();
-    Show(m_HANDSHOWACTION, false);
-  }
+  // The blast leaves the area armed.
+  bomb_drop::Reset(*this, e, false);
 }
 
 // ---------------------------------------------------------------------------------------------

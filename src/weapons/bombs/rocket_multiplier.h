@@ -89,7 +89,6 @@ class BombThroCtrlMulti : public engine::ScriptComponent, public MMGameEventList
 
  private:
   engine::TimedRoutine EnterDropArea();
-  engine::TimedRoutine ActionCamera();
 
   bool entering_ = false;
 };

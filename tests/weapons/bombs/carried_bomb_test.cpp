@@ -10,10 +10,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/pool_lifecycle.h"
-#include "platform/projectile_limit.h"
-#include "platform/world.h"
-#include "support/game_event_log.h"
-#include "support/test_world.h"
+#include "support/bomb_carrier.h"
 #include "weapons/bombs/explode_me.h"
 #include "weapons/bombs/spawners.h"
 
@@ -22,82 +19,24 @@ namespace {
 using engine::SceneObject;
 using engine::Vec3;
 
-// A bomb as the pool hands it out: model first, a body, the explosion and a disabled mover.
-engine::TemplatePtr BombTemplate() {
-  return engine::MakeTemplate(
-      "CarryBomb",
-      [](SceneObject& o) {
-        engine::World::Get().CreateObject("Model", &o);
-        auto* body = o.AddComponent<engine::PhysicsBody>();
-        body->SetKinematic(true);
-        body->SetUseGravity(false);
-        o.AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
-        o.AddComponent<ExplodeMe>();
-        o.AddComponent<engine::PoolLifecycle>();
-        o.AddComponent<engine::ProjectileLimit>()->LifeTime = 2.0f;
-        auto* mover = o.AddComponent<MoveRocket>();
-        mover->m_RgbToMove = body;
-        mover->SetEnabled(false);
-      },
-      "Bomb");
-}
-
-class Carrier : public ::testing::Test {
+class Carrier : public BombCarrierTest<CollectBombs, BombThroCtrl> {
  protected:
-  void SetUp() override {
-    engine::Physics::ResetSettings();
-    log = tw->CreateObject("Log")->AddComponent<GameEventLog>();
-    SceneObject* pool = tw->CreateObject("Pool");
-    pool->SetActive(false);
-    pooler = pool->AddComponent<ObjectPooler>();
-    pooler->parentPooledObj = tw->CreateObject("Pooled", pool);
-    // "Loose" objects lack the pool's life-cycle hook.
-    pooler->itemsToPool = {{bombTemplate, 3, false, true},
-                           {engine::MakeTemplate("Bare", nullptr, "Loose"), 1, false, true}};
-    pool->SetActive(true);
+  Carrier() : BombCarrierTest("CarryBomb", 2.0f, false) {}
 
-    SceneObject* plane = tw->CreateObject("Plane");
-    plane->SetActive(false);
-    plane->SetPosition(Vec3(0.0f, 10.0f, 0.0f));
-    carrier = plane->AddComponent<CollectBombs>();
-    carrier->BombPrefab = bombTemplate;
-    carrier->BombHolderCenter = tw->CreateObject("Center", plane);
-    carrier->BombHolderRight = tw->CreateObject("Right", plane);
-    carrier->BombHolderLeft = tw->CreateObject("Left", plane);
-    carrier->CrossHair = tw->CreateObject("Cross", plane);
-    carrier->CrossHair->SetActive(false);
-    thrower = plane->AddComponent<BombThroCtrl>();
-    thrower->m_CollectBombsScr = carrier;
-    plane->SetActive(true);
-
-    // A drop area (tagged "Goal_Player") with its reticle beside it under one parent.
-    SceneObject* zone = tw->CreateObject("DropZone");
-    area = tw->CreateObject("Area", zone);
-    area->SetTag("Goal_Player");
-    area->AddComponent<engine::BoxCollider>()->SetTrigger(true);
-    reticle = tw->CreateObject("Reticle", zone);
+  // "Loose" objects lack the pool's life-cycle hook.
+  std::vector<ObjectPoolItem> PoolRows() override {
+    return {{bombTemplate, 3, false, true},
+            {engine::MakeTemplate("Bare", nullptr, "Loose"), 1, false, true}};
+  }
+  // The drop area's reticle.
+  void AddToZone(SceneObject& zone) override {
+    reticle = tw->CreateObject("Reticle", &zone);
     reticle->AddComponent<IamReticle>();
     reticle->SetActive(false);
-    tw.StepSeconds(0.3f);  // the pool fills
   }
-  void TearDown() override { engine::Input::Reset(); }
 
   static void AddBomb() { VantorPointEvent::Trigger(PointsMethods::AddBomb, 5); }
-  void Tap() {
-    engine::Input::PointerDown(engine::Vec2(10.0f));
-    tw.Step();
-    engine::Input::PointerUp(engine::Vec2(10.0f));
-    tw.Step();
-  }
-  engine::Collider& AreaCollider() { return *area->GetComponent<engine::Collider>(); }
 
-  TestWorld tw;
-  engine::TemplatePtr bombTemplate = BombTemplate();
-  GameEventLog* log = nullptr;
-  ObjectPooler* pooler = nullptr;
-  CollectBombs* carrier = nullptr;
-  BombThroCtrl* thrower = nullptr;
-  SceneObject* area = nullptr;
   SceneObject* reticle = nullptr;
 };
 

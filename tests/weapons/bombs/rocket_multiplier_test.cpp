@@ -6,17 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "flow/object_pooler.h"
 #include "platform/camera/rig.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
-#include "platform/pool_lifecycle.h"
-#include "platform/projectile_limit.h"
-#include "platform/world.h"
-#include "support/game_event_log.h"
-#include "support/general_pool.h"
-#include "support/test_world.h"
-#include "weapons/bombs/carried_bomb.h"
+#include "support/bomb_carrier.h"
 #include "weapons/bombs/explode_me.h"
 
 namespace {
@@ -24,85 +17,38 @@ namespace {
 using engine::SceneObject;
 using engine::Vec3;
 
-engine::TemplatePtr RocketTemplate() {
-  return engine::MakeTemplate(
-      "RingRocket",
-      [](SceneObject& o) {
-        engine::World::Get().CreateObject("Model", &o);
-        auto* body = o.AddComponent<engine::PhysicsBody>();
-        body->SetKinematic(true);
-        body->SetUseGravity(false);
-        o.AddComponent<engine::SphereCollider>()->SetRadius(0.3f);
-        o.AddComponent<ExplodeMe>()->affectOthers = true;
-        o.AddComponent<engine::PoolLifecycle>();
-        o.AddComponent<engine::ProjectileLimit>()->LifeTime = 5.0f;
-        auto* mover = o.AddComponent<MoveRocket>();
-        mover->m_RgbToMove = body;
-        mover->SetEnabled(false);
-      },
-      "Bomb");
-}
-
-class Rings : public ::testing::Test {
+class Rings : public BombCarrierTest<BombMultiplier, BombThroCtrlMulti> {
  protected:
+  Rings() : BombCarrierTest("RingRocket", 5.0f, true) {}
+
   void SetUp() override {
-    engine::Physics::ResetSettings();
-    log = tw->CreateObject("Log")->AddComponent<GameEventLog>();
-    pooler = MakeGeneralPool({{rocketTemplate, 30, true, true}});
-
-    SceneObject* plane = tw->CreateObject("Carrier");
-    plane->SetActive(false);
-    plane->SetPosition(Vec3(0.0f, 10.0f, 0.0f));
-    carrier = plane->AddComponent<BombMultiplier>();
-    carrier->BombPrefab = rocketTemplate;
-    carrier->BombHolderCenter = tw->CreateObject("Center", plane);
-    carrier->BombHolderRight = tw->CreateObject("Right", plane);
-    carrier->BombHolderLeft = tw->CreateObject("Left", plane);
-    carrier->CrossHair = tw->CreateObject("Cross", plane);
-    carrier->CrossHair->SetActive(false);
-    SceneObject* after = tw->CreateObject("AfterDrop");
-    scaler = after->AddComponent<ScaleTrans>();
-    carrier->BombHolderAfterDrop = after;
-    thrower = plane->AddComponent<BombThroCtrlMulti>();
-    thrower->m_CollectBombsScr = carrier;
-    plane->SetActive(true);
-
-    SceneObject* zone = tw->CreateObject("DropZone");
-    area = tw->CreateObject("Area", zone);
-    area->SetTag("Goal_Player");
-    area->AddComponent<engine::BoxCollider>()->SetTrigger(true);
-    SceneObject* cam = tw->CreateObject("RocketCam", zone);
-    shot = cam->AddComponent<engine::CameraShot>();
-    cam->SetActive(false);
-    tw.StepSeconds(0.3f);
+    BombCarrierTest::SetUp();
     MMGameEvent::Trigger(GameEventNames::SectionPrepare);
     log->events.clear();
   }
-  void TearDown() override { engine::Input::Reset(); }
+  // The holder that takes the dropped rockets.
+  void AddToCarrier() override {
+    SceneObject* after = tw->CreateObject("AfterDrop");
+    scaler = after->AddComponent<ScaleTrans>();
+    carrier->BombHolderAfterDrop = after;
+  }
+  // The rocket camera.
+  void AddToZone(SceneObject& zone) override {
+    SceneObject* cam = tw->CreateObject("RocketCam", &zone);
+    shot = cam->AddComponent<engine::CameraShot>();
+    cam->SetActive(false);
+  }
 
   static void Gate(const char* tag, int points) {
     VantorPointEvent::Trigger(PointsMethods::AddBomb, points, tag);
   }
-  void Tap() {
-    engine::Input::PointerDown(engine::Vec2(10.0f));
-    tw.Step();
-    engine::Input::PointerUp(engine::Vec2(10.0f));
-    tw.Step();
-  }
   void Arm() {
-    thrower->OnTriggerEnter(*area->GetComponent<engine::Collider>());
+    thrower->OnTriggerEnter(AreaCollider());
     tw.StepSeconds(0.35f);
   }
   std::size_t Held() const { return carrier->bombsCollected.size(); }
 
-  TestWorld tw;
-  engine::TemplatePtr rocketTemplate = RocketTemplate();
-  GameEventLog* log = nullptr;
-  ObjectPooler* pooler = nullptr;
-  BombMultiplier* carrier = nullptr;
-  BombThroCtrlMulti* thrower = nullptr;
   ScaleTrans* scaler = nullptr;
-  SceneObject* area = nullptr;
   engine::CameraShot* shot = nullptr;
 };
 
@@ -208,7 +154,7 @@ TEST_F(Rings, DropReleasesEveryRocketAndTheCameraFollowsOne) {
   EXPECT_TRUE(inFirstHalf);
   EXPECT_FLOAT_EQ(shot->FieldOfView, 60.0f);
   // Leaving the area after the drop is safe.
-  thrower->OnTriggerExit(*area->GetComponent<engine::Collider>());
+  thrower->OnTriggerExit(AreaCollider());
   EXPECT_EQ(log->CountName("GameOver"), 0);
 }
 
@@ -225,12 +171,12 @@ TEST_F(Rings, ManyRocketsWidenTheCameraAndASingleCountDropsNothing) {
 
 TEST_F(Rings, ArmingWaitsAndLeavingArmedLoses) {
   Gate("Add", 2);
-  thrower->OnTriggerEnter(*area->GetComponent<engine::Collider>());
+  thrower->OnTriggerEnter(AreaCollider());
   EXPECT_FALSE(thrower->m_CanDropTheBomb);
   EXPECT_TRUE(tw.log().Contains("ENTERED DROP AREA"));
   tw.StepSeconds(0.35f);
   EXPECT_TRUE(thrower->m_CanDropTheBomb);
-  thrower->OnTriggerExit(*area->GetComponent<engine::Collider>());
+  thrower->OnTriggerExit(AreaCollider());
   EXPECT_EQ(log->Count("GameOver:Player"), 1);
 }
 
