@@ -32,39 +32,6 @@ bool HasTarget(const Vec3& target) {
   return glm::dot(target, target) >= 1e-10f;
 }
 
-// The duel's walk: straight towards the target, facing one of three yaws.
-struct Yaws {
-  float still;
-  float right;
-  float left;
-};
-
-struct Walker {
-  bool& moving;
-  bool& right;
-  float& rotation;
-};
-
-void Walk(SceneObject& self, const Vec3& target, float speed, float turnSpeed, const Yaws& yaws,
-          engine::AnimationController* anim, const Walker& w) {
-  const float dt = engine::Time::deltaTime();
-  if (engine::Distance(self.Position(), target) > 0.1f) {
-    w.moving = true;
-    self.SetPosition(engine::MoveTowards(self.Position(), target, speed * dt));
-    w.right = target.x < self.Position().x;
-  } else {
-    w.moving = false;
-  }
-  if (anim != nullptr) {
-    if (anim->GetBool("Right") != w.right) anim->SetBool("Right", w.right);
-    anim->SetBool("Moving", w.moving);
-  }
-  w.rotation = !w.moving ? yaws.still : (w.right ? yaws.right : yaws.left);
-  const Vec3 e = self.EulerAngles();
-  self.SetRotation(
-      engine::Slerp(self.Rotation(), engine::Euler(e.x, w.rotation, e.z), dt * turnSpeed));
-}
-
 // A pooled copy of a hit effect, placed and switched on.
 void PlayHitEffect(const engine::TemplatePtr& effect, const Vec3& at) {
   ObjectPooler* pool = ObjectPooler::SharedInstance.Get();
@@ -143,22 +110,6 @@ void FindCounterpart(const char* tag, engine::Ref<SceneObject>& trans, engine::R
   script = o != nullptr ? o->GetComponent<T>() : nullptr;
 }
 
-// A served ball handed to a duel character: its object, body and component, and the head's
-// look-at target.
-struct BallRefs {
-  engine::Ref<SceneObject>& ball;
-  engine::Ref<engine::PhysicsBody>& body;
-  engine::Ref<Ball>& script;
-  engine::Ref<SceneObject>& look;
-};
-
-void HandOver(SceneObject* ball, const BallRefs& r) {
-  r.ball = ball;
-  r.body = ball != nullptr ? ball->GetComponent<engine::PhysicsBody>() : nullptr;
-  r.script = ball != nullptr ? ball->GetComponent<Ball>() : nullptr;
-  r.look = ball;
-}
-
 void DropRagdoll(const engine::Ref<RagdollScript>& ragdoll) {
   if (RagdollScript* r = ragdoll.Get()) r->ShootMeRandom();
 }
@@ -172,20 +123,125 @@ bool PressedThisFrame() {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Player
+// Both characters
 
-PlayerSwipeMove::PlayerSwipeMove() {
-  ListenTo<MMGameEvent>(this);
-  ListenTo<engine::SwipeGesture>(this);
+template <class Self, class Counterpart>
+DuelCharacter<Self, Counterpart>::DuelCharacter(float stillYaw) : stillYaw_(stillYaw) {
+  rotation = stillYaw;
+  this->template ListenTo<MMGameEvent>(this);
+  this->template ListenTo<engine::SwipeGesture>(this);
 }
 
+template <class Self, class Counterpart>
+void DuelCharacter<Self, Counterpart>::LookUpParts() {
+  SceneObject& self = this->Owner();
+  localTrans = &self;
+  _health = this->template GetComponent<Health>();
+  _body = this->template GetComponent<engine::PhysicsBody>();
+  _groundChecker = self.ChildCount() > 0 ? self.Child(0) : nullptr;
+  Prepare(HitBallFeedBack, self);
+  Prepare(HitPowerBallFB, self);
+}
+
+template <class Self, class Counterpart>
+void DuelCharacter<Self, Counterpart>::SetBall(SceneObject* ball) {
+  Ball = ball;
+  rgbBall = ball != nullptr ? ball->GetComponent<engine::PhysicsBody>() : nullptr;
+  ballScript = ball != nullptr ? ball->GetComponent<::Ball>() : nullptr;
+  HeadLookAt = ball;
+}
+
+template <class Self, class Counterpart>
+void DuelCharacter<Self, Counterpart>::WalkToTarget(float rightYaw, float leftYaw) {
+  if (!HasTarget(target)) return;
+  SceneObject& self = this->Owner();
+  const float dt = engine::Time::deltaTime();
+  if (engine::Distance(self.Position(), target) > 0.1f) {
+    moving = true;
+    self.SetPosition(engine::MoveTowards(self.Position(), target, Speed * dt));
+    right = target.x < self.Position().x;
+  } else {
+    moving = false;
+  }
+  if (engine::AnimationController* anim = CharAnim.Get()) {
+    if (anim->GetBool("Right") != right) anim->SetBool("Right", right);
+    anim->SetBool("Moving", moving);
+  }
+  rotation = !moving ? stillYaw_ : (right ? rightYaw : leftYaw);
+  const Vec3 e = self.EulerAngles();
+  self.SetRotation(
+      engine::Slerp(self.Rotation(), engine::Euler(e.x, rotation, e.z), dt * TurnSpeed));
+}
+
+template <class Self, class Counterpart>
+void DuelCharacter<Self, Counterpart>::ReadKitButtons(const char* dashLog) {
+  ReadButtons(
+      {CharAnim.Get(), _body.Get(), this->Owner(), JumpHeight, _isGrounded, DashDistance, dashLog});
+}
+
+template <class Self, class Counterpart>
+auto DuelCharacter<Self, Counterpart>::Meet(const ::Ball& ball, const char* missLog) -> Contact {
+  const float d = std::abs(this->Owner().Position().x - ball.Owner().Position().x);
+  if (d > kReachX) {
+    engine::Log::Info(engine::Format(missLog, d));
+    if (engine::Random::Range(0, 2) == 0 && CharAnim) CharAnim->SetTrigger("Hit right");
+    return Contact::Missed;
+  }
+  if (ball.InFlameMode()) {
+    static_cast<Self*>(this)->TakeDamange(true);
+    return Contact::Burning;
+  }
+  return Contact::Received;
+}
+
+template <class Self, class Counterpart>
+void DuelCharacter<Self, Counterpart>::Struck(bool maxPower, const engine::TemplatePtr& effect,
+                                              const Vec3& at) {
+  PlayHitEffect(effect, at);
+  Play(maxPower ? HitPowerBallFB : HitBallFeedBack);
+}
+
+template <class Self, class Counterpart>
+void DuelCharacter<Self, Counterpart>::SendTo(const Vec3& aim, float speed) {
+  if (Counterpart* other = OpponentScript.Get()) other->target = aim;
+  SendBall(rgbBall.Get(), this->Owner().Position(), aim, speed, UpForce);
+}
+
+template <class Self, class Counterpart>
+bool DuelCharacter<Self, Counterpart>::TakeHit(bool withAnim, bool playerSide) {
+  Health* health = _health.Get();
+  if (health == nullptr) return false;
+  const Counterpart* other = OpponentScript.Get();
+  if (other == nullptr) other = Counterpart::TryInstance();
+  const int damage = other != nullptr ? other->DamangeAmount : 0;
+  if (Damage(*health, this->Owner(), damage, withAnim, playerSide)) return false;
+  DropRagdoll(RagdollScript);
+  return true;
+}
+
+template <class Self, class Counterpart>
+engine::TimedRoutine DuelCharacter<Self, Counterpart>::ReceiveGuard(float seconds) {
+  justHit = true;
+  co_await engine::WaitSeconds{seconds};
+  justHit = false;
+}
+
+template <class Self, class Counterpart>
+engine::TimedRoutine DuelCharacter<Self, Counterpart>::SeekCounterpart(const char* tag) {
+  co_await engine::WaitSeconds{0.5f};
+  FindCounterpart(tag, OpponentTrans, OpponentScript);
+}
+
+template class DuelCharacter<PlayerSwipeMove, OponnentTennis>;
+template class DuelCharacter<OponnentTennis, PlayerSwipeMove>;
+
+// ---------------------------------------------------------------------------------------------
+// Player
+
+PlayerSwipeMove::PlayerSwipeMove() : DuelCharacter(0.0f) {}
+
 void PlayerSwipeMove::OnCreate() {
-  localTrans = OwnerPtr();
-  _health = GetComponent<Health>();
-  _body = GetComponent<engine::PhysicsBody>();
-  _groundChecker = Owner().ChildCount() > 0 ? Owner().Child(0) : nullptr;
-  Prepare(HitBallFeedBack, Owner());
-  Prepare(HitPowerBallFB, Owner());
+  LookUpParts();
 }
 
 void PlayerSwipeMove::OnFirstFrame() {
@@ -208,27 +264,20 @@ void PlayerSwipeMove::TakeBoughtHealth(bool given) {
   health->ResetHealthToMaxHealth();
 }
 
-void PlayerSwipeMove::SetBall(SceneObject* ball) {
-  HandOver(ball, {Ball, rgbBall, ballScript, HeadLookAt});
-}
-
 void PlayerSwipeMove::OnUpdate() {
   if (isDeath) return;
   Move();
   PowerIndicator();
-  ReadButtons({CharAnim.Get(), _body.Get(), Owner(), JumpHeight, _isGrounded, DashDistance,
-               "Character is Dashing"});
+  ReadKitButtons("Character is Dashing");
   ChargingEffect();
 }
 
 void PlayerSwipeMove::Move() {
-  if (!HasTarget(target)) return;
   if (curSwipeDirection != engine::SwipeDirection::Left &&
       curSwipeDirection != engine::SwipeDirection::Right) {
     return;
   }
-  Walk(Owner(), target, Speed, TurnSpeed, {0.0f, -90.0f, 91.0f}, CharAnim.Get(),
-       {moving, right, rotation});
+  WalkToTarget(-90.0f, 91.0f);
 }
 
 void PlayerSwipeMove::PowerIndicator() {
@@ -314,31 +363,25 @@ engine::TimedRoutine PlayerSwipeMove::PowerShotFor(float seconds) {
   max = false;
 }
 
-engine::TimedRoutine PlayerSwipeMove::ReceiveGuard() {
-  justHit = true;
-  co_await engine::WaitSeconds{0.6f};
-  justHit = false;
-}
-
 void PlayerSwipeMove::OnTriggerEnter(engine::Collider& other) {
   if (isDeath) return;
   ::Ball* ball = EnteringBall(other, "PlayerSwipeMove");
   if (ball == nullptr || ball->inactive || justHit) return;
-  if (std::abs(Owner().Position().x - ball->Owner().Position().x) > kReachX) {
-    engine::Log::Info("Missed the Ball..");
-    if (engine::Random::Range(0, 2) == 0 && CharAnim) CharAnim->SetTrigger("Hit right");
-    ball->SetInactive(3.0f, false);
-    return;
-  }
-  if (ball->InFlameMode()) {
-    TakeDamange(true);
-    return;
+  switch (Meet(*ball, "Missed the Ball..")) {
+    case Contact::Missed:
+      // A ball the player misses is given up.
+      ball->SetInactive(3.0f, false);
+      return;
+    case Contact::Burning:
+      return;
+    case Contact::Received:
+      break;
   }
   if (FirstTouchHappened) TakeDamange(false);
   if (!isDeath && HealthLeft(_health)) {
     showBar = true;
     engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::For, 0.0f, 60.0f);
-    StartRoutine(ReceiveGuard());
+    StartRoutine(ReceiveGuard(0.6f));
   }
   FirstTouchHappened = true;
 }
@@ -385,20 +428,19 @@ engine::TimedRoutine PlayerSwipeMove::HitRoutine(bool maxPower, float reading) {
     if (ball != nullptr) ball->playerHit = true;
     const std::vector<engine::TemplatePtr>& effects = maxPower ? PrefabHitPowerVfx : PrefabHitVfx;
     if (maxPower && ball != nullptr) ball->Flames();
+    engine::TemplatePtr effect;
     if (ballObject != nullptr && !effects.empty()) {
-      PlayHitEffect(effects[static_cast<std::size_t>(
-                        engine::Random::Range(0, static_cast<int>(effects.size())))],
-                    ballObject->Position());
+      effect = effects[static_cast<std::size_t>(
+          engine::Random::Range(0, static_cast<int>(effects.size())))];
     }
-    Play(maxPower ? HitPowerBallFB : HitBallFeedBack);
+    Struck(maxPower, effect, ballObject != nullptr ? ballObject->Position() : Vec3(0.0f));
     if (EncouragingText* praise = EncouragingText::TryInstance()) praise->ShowText(reading);
     if (const SceneObject* opponent = OpponentTrans.Get()) {
       engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::Set, 1.0f);
       const Vec3 aim = maxPower ? opponent->Position()
                                 : Vec3(engine::Random::Range(-MoveRange, MoveRange), 0.0f,
                                        opponent->Position().z);
-      if (OponnentTennis* o = OpponentScript.Get()) o->target = aim;
-      SendBall(rgbBall.Get(), Owner().Position(), aim, engine::Clamp(Force, 10.0f, 40.0f), UpForce);
+      SendTo(aim, engine::Clamp(Force, 10.0f, 40.0f));
     }
   }
   if (engine::AnimationController* a = CharAnim.Get()) {
@@ -407,13 +449,7 @@ engine::TimedRoutine PlayerSwipeMove::HitRoutine(bool maxPower, float reading) {
 }
 
 void PlayerSwipeMove::TakeDamange(bool withAnim) {
-  Health* health = _health.Get();
-  if (health == nullptr) return;
-  const OponnentTennis* opponent = OpponentScript.Get();
-  if (opponent == nullptr) opponent = OponnentTennis::TryInstance();
-  const int damage = opponent != nullptr ? opponent->DamangeAmount : 0;
-  if (Damage(*health, Owner(), damage, withAnim, true)) return;
-  DropRagdoll(RagdollScript);
+  if (!TakeHit(withAnim, true)) return;
   MMGameEvent::Trigger(names::GameOver, "Player");
   isDeath = true;
   if (OponnentTennis* o = OpponentScript.Get()) o->isDeath = true;
@@ -435,11 +471,6 @@ void PlayerSwipeMove::OnLateUpdate() {
   if (head != nullptr && look != nullptr) head->LookAt(look->Position());
 }
 
-engine::TimedRoutine PlayerSwipeMove::FindOpponent() {
-  co_await engine::WaitSeconds{0.5f};
-  FindCounterpart("Enemy", OpponentTrans, OpponentScript);
-}
-
 void PlayerSwipeMove::OnMMEvent(MMGameEvent e) {
   const engine::Text& n = e.EventName;
   if (n == names::SectionPrepare) {
@@ -448,7 +479,7 @@ void PlayerSwipeMove::OnMMEvent(MMGameEvent e) {
     target = Vec3(0.0f);
     if (engine::AnimationController* a = CharAnim.Get()) a->Play("IDLE");
   } else if (n == names::SectionCreated) {
-    StartRoutine(FindOpponent());
+    StartRoutine(SeekCounterpart("Enemy"));
   } else if (n == names::SectionStart) {
     isDeath = false;
   } else if (n == names::GameOver && e.EventValue == "Player") {
@@ -472,9 +503,7 @@ void PlayerSwipeMove::OnMMEvent(engine::SwipeGesture e) {
 // ---------------------------------------------------------------------------------------------
 // Opponent
 
-OponnentTennis::OponnentTennis() {
-  ListenTo<MMGameEvent>(this);
-  ListenTo<engine::SwipeGesture>(this);
+OponnentTennis::OponnentTennis() : DuelCharacter(180.0f) {
   static const bool registered = [] {
     engine::RegisterOperation("SetDeath", &OponnentTennis::SetDeath);
     return true;
@@ -483,26 +512,13 @@ OponnentTennis::OponnentTennis() {
 }
 
 void OponnentTennis::OnFirstFrame() {
-  Prepare(HitBallFeedBack, Owner());
-  Prepare(HitPowerBallFB, Owner());
-  _body = GetComponent<engine::PhysicsBody>();
-  _groundChecker = Owner().ChildCount() > 0 ? Owner().Child(0) : nullptr;
-  localTrans = OwnerPtr();
-  _health = GetComponent<Health>();
-}
-
-void OponnentTennis::SetBall(SceneObject* ball) {
-  HandOver(ball, {Ball, rgbBall, ballScript, HeadLookAt});
+  LookUpParts();
 }
 
 void OponnentTennis::OnUpdate() {
   if (isDeath) return;
-  if (HasTarget(target)) {
-    Walk(Owner(), target, Speed, TurnSpeed, {180.0f, 90.0f, -91.0f}, CharAnim.Get(),
-         {moving, right, rotation});
-  }
-  ReadButtons({CharAnim.Get(), _body.Get(), Owner(), JumpHeight, _isGrounded, DashDistance,
-               "OPPONENT: Character is Dashing"});
+  WalkToTarget(90.0f, -91.0f);
+  ReadKitButtons("OPPONENT: Character is Dashing");
 }
 
 void OponnentTennis::OnLateUpdate() {
@@ -519,12 +535,6 @@ void OponnentTennis::OnLateUpdate() {
   }
 }
 
-engine::TimedRoutine OponnentTennis::ReceiveGuard() {
-  justHit = true;
-  co_await engine::WaitSeconds{1.0f};
-  justHit = false;
-}
-
 void OponnentTennis::OnTriggerEnter(engine::Collider& other) {
   if (isDeath) return;
   ::Ball* ball = EnteringBall(other, "OponnentTennis");
@@ -535,19 +545,11 @@ void OponnentTennis::OnTriggerEnter(engine::Collider& other) {
     return;
   }
   if (own->inactive || justHit) return;
-  const float d = std::abs(Owner().Position().x - ball->Owner().Position().x);
-  if (d > kReachX) {
-    engine::Log::Info(engine::Format("OPPONENT: Missed the Ball..:{0}", d));
-    if (engine::Random::Range(0, 2) == 0 && CharAnim) CharAnim->SetTrigger("Hit right");
-    return;
-  }
-  if (ball->InFlameMode()) {
-    TakeDamange(true);
-    return;
-  }
+  // A missed ball runs on until its own rules retire it.
+  if (Meet(*ball, "OPPONENT: Missed the Ball..:{0}") != Contact::Received) return;
   TakeDamange(false);
   if (isDeath || !HealthLeft(_health)) return;
-  StartRoutine(ReceiveGuard());
+  StartRoutine(ReceiveGuard(1.0f));
   if (engine::AnimationController* a = CharAnim.Get())
     a->SetTrigger(right ? "Hit left" : "Hit right");
   const int roll = engine::Random::Range(DamangeMin, DamangeMax);
@@ -561,14 +563,8 @@ void OponnentTennis::OnTriggerEnter(engine::Collider& other) {
 void OponnentTennis::HitBall(bool maxPower) {
   const SceneObject* ballObject = Ball.Get();
   const Vec3 at = ballObject != nullptr ? ballObject->Position() : Owner().Position();
-  if (maxPower) {
-    PlayHitEffect(PrefabHitPowerVfx, at);
-    Play(HitPowerBallFB);
-    Force = engine::Random::Range(ForceMin, ForceMax);
-  } else {
-    PlayHitEffect(PrefabHitVfx, at);
-    Play(HitBallFeedBack);
-  }
+  Struck(maxPower, maxPower ? PrefabHitPowerVfx : PrefabHitVfx, at);
+  if (maxPower) Force = engine::Random::Range(ForceMin, ForceMax);
   ::Ball* ball = ballScript.Get();
   if (ball != nullptr) {
     ball->playerHit = false;
@@ -584,30 +580,18 @@ void OponnentTennis::HitBall(bool maxPower) {
     return;
   }
   const Vec3 aim(engine::Random::Range(-MoveRange, MoveRange), 0.0f, player->Position().z);
-  if (PlayerSwipeMove* p = OpponentScript.Get()) p->target = aim;
   if (engine::Random::Range(0, 2) == 0) {
     Force = engine::Random::Range(ForceMin, ForceMax);
     UpForce = engine::Random::Range(UpForceMin, UpForceMax);
   }
-  SendBall(rgbBall.Get(), Owner().Position(), aim, Force, UpForce);
+  SendTo(aim, Force);
 }
 
 void OponnentTennis::TakeDamange(bool withAnim) {
-  Health* health = _health.Get();
-  if (health == nullptr) return;
-  const PlayerSwipeMove* player = OpponentScript.Get();
-  if (player == nullptr) player = PlayerSwipeMove::TryInstance();
-  const int damage = player != nullptr ? player->DamangeAmount : 0;
-  if (Damage(*health, Owner(), damage, withAnim, false)) return;
-  DropRagdoll(RagdollScript);
+  if (!TakeHit(withAnim, false)) return;
   MMGameEvent::Trigger(names::SectionCompleted, "Player");
   isDeath = true;
   if (PlayerSwipeMove* p = PlayerSwipeMove::TryInstance()) p->isDeath = true;
-}
-
-engine::TimedRoutine OponnentTennis::FindPlayer() {
-  co_await engine::WaitSeconds{0.5f};
-  FindCounterpart("Player", OpponentTrans, OpponentScript);
 }
 
 void OponnentTennis::OnMMEvent(MMGameEvent e) {
@@ -615,7 +599,7 @@ void OponnentTennis::OnMMEvent(MMGameEvent e) {
   if (n == names::SectionPrepare) {
     if (Health* h = _health.Get()) h->Revive();
   } else if (n == names::SectionCreated) {
-    StartRoutine(FindPlayer());
+    StartRoutine(SeekCounterpart("Player"));
   } else if (n == names::SectionStart) {
     isDeath = false;
   }
