@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "flow/game_events.h"
+#include "platform/component.h"
 #include "platform/feedback.h"
 #include "platform/input/input.h"
 #include "platform/log.h"
@@ -13,8 +14,7 @@
 #include "platform/time_scale.h"
 
 // What the carried bomb and the rocket rings have in common: their carriers' pool, HUD and
-// clean-up steps, and their drop-area controllers. Each component keeps its own fields (others
-// read and write them by name); the controller steps below read those fields by name too.
+// clean-up steps, and their drop-area controllers' steps.
 namespace bomb_drop {
 
 void SetShown(const engine::Ref<engine::SceneObject>& o, bool shown);
@@ -45,70 +45,80 @@ inline bool IsDropArea(const engine::Collider& c) {
   return c.Owner().CompareTag("Goal_Player");
 }
 
-// The controllers' shared steps; `Ctrl` is a drop-area controller with the fields
-// `m_CollectBombsScr`, `m_CameraExpl`, `m_HANDSHOWACTION`, `FeedbackInDropArea`,
-// `m_CanDropTheBomb` and `m_DropAreaTrans`.
-
+// What the two drop-area controllers share. `Ctrl` keeps its own fields `m_CollectBombsScr`,
+// `m_CameraExpl`, `m_HANDSHOWACTION`, `FeedbackInDropArea`, `m_CanDropTheBomb` and
+// `m_DropAreaTrans`; these steps read them by name.
 template <class Ctrl>
-void FirstFrame(Ctrl& c) {
-  c.m_CanDropTheBomb = false;
-  engine::PrepareIfSet(c.FeedbackInDropArea);
-}
-
-// Entering a drop area: remembered, with the far fog of the drop.
-template <class Ctrl>
-void Entered(Ctrl& c, engine::Collider& area) {
-  engine::Log::Info("ENTERED DROP AREA");
-  c.m_DropAreaTrans = area.OwnerPtr();
-  SetFog(100.0f, 110.0f);
-}
-
-// Armed: the drop may happen now.
-template <class Ctrl>
-void Arm(Ctrl& c) {
-  c.m_CanDropTheBomb = true;
-  MMGameEvent::Trigger(GameEventNames::INDROPAREA);
-  engine::PlayIfSet(c.FeedbackInDropArea);
-  SetShown(c.m_HANDSHOWACTION, true);
-}
-
-// A tap over the armed area drops the carrier's bomb; returns the carrier when it was asked to
-// drop.
-template <class Ctrl>
-auto* TapToDrop(Ctrl& c) {
-  decltype(c.m_CollectBombsScr.Get()) none = nullptr;
-  if (!c.m_CanDropTheBomb || !engine::Input::GetMouseButtonDown(0)) return none;
-  SetShown(c.m_HANDSHOWACTION, false);
-  auto* carrier = c.m_CollectBombsScr.Get();
-  if (carrier == nullptr || carrier->CurrentBomb() == nullptr) return none;
-  carrier->DropBomb(c.m_DropAreaTrans.Get());
-  return carrier;
-}
-
-// Leaving the armed area with the bomb still carried loses the attempt.
-template <class Ctrl>
-void Left(const Ctrl& c, const engine::Collider& other) {
-  if (IsDropArea(other) && c.m_CanDropTheBomb) {
-    MMGameEvent::Trigger(GameEventNames::GameOver, "Player");
+class DropAreaSteps : public engine::ScriptComponent, public MMGameEventListener {
+ public:
+  void OnFirstFrame() override {
+    self().m_CanDropTheBomb = false;
+    engine::PrepareIfSet(self().FeedbackInDropArea);
   }
-}
 
-// "SectionPrepare" and "BOMBExlpoded": normal time, no drop-area feedback or hint; a new
-// attempt also forgets the area, and the blast disarms when `blastDisarms`.
-template <class Ctrl>
-void Reset(Ctrl& c, const MMGameEvent& e, bool blastDisarms) {
-  const bool prepare = e.EventName == GameEventNames::SectionPrepare;
-  if (prepare) {
-    SetFog(40.0f, 70.0f);
-    // A new attempt never drops over the old attempt's area.
-    c.m_CanDropTheBomb = false;
-    c.m_DropAreaTrans.Reset();
+  // Leaving the armed area with the bomb still carried loses the attempt.
+  void OnTriggerExit(engine::Collider& other) override {
+    if (IsDropArea(other) && self().m_CanDropTheBomb) {
+      MMGameEvent::Trigger(GameEventNames::GameOver, "Player");
+    }
   }
-  if (!prepare && !(e.EventName == GameEventNames::BOMBExlpoded)) return;
-  if (blastDisarms) c.m_CanDropTheBomb = false;
-  engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::Reset);
-  if (engine::FeedbackPlayer* f = c.FeedbackInDropArea.Get()) f->Stop();
-  SetShown(c.m_HANDSHOWACTION, false);
-}
+
+ protected:
+  DropAreaSteps() { ListenTo<MMGameEvent>(this); }
+
+  // Entering a drop area: remembered, with the far fog of the drop.
+  void Entered(engine::Collider& area) {
+    engine::Log::Info("ENTERED DROP AREA");
+    self().m_DropAreaTrans = area.OwnerPtr();
+    SetFog(100.0f, 110.0f);
+  }
+
+  // Shows the action camera for 3 s, when there is one.
+  void ActionCamera() {
+    if (self().m_CameraExpl) StartRoutine(ShowFor(self().m_CameraExpl, 3.0f));
+  }
+
+  // Armed: the drop may happen now.
+  void Arm() {
+    self().m_CanDropTheBomb = true;
+    MMGameEvent::Trigger(GameEventNames::INDROPAREA);
+    engine::PlayIfSet(self().FeedbackInDropArea);
+    SetShown(self().m_HANDSHOWACTION, true);
+  }
+
+  // A tap over the armed area drops the carrier's bomb; returns the carrier when it was asked
+  // to drop.
+  auto* TapToDrop() {
+    Ctrl& c = self();
+    decltype(c.m_CollectBombsScr.Get()) none = nullptr;
+    if (!c.m_CanDropTheBomb || !engine::Input::GetMouseButtonDown(0)) return none;
+    SetShown(c.m_HANDSHOWACTION, false);
+    auto* carrier = c.m_CollectBombsScr.Get();
+    if (carrier == nullptr || carrier->CurrentBomb() == nullptr) return none;
+    carrier->DropBomb(c.m_DropAreaTrans.Get());
+    return carrier;
+  }
+
+  // "SectionPrepare" and "BOMBExlpoded": normal time, no drop-area feedback or hint; a new
+  // attempt also forgets the area, and the blast disarms when `blastDisarms`.
+  void Reset(const MMGameEvent& e, bool blastDisarms) {
+    Ctrl& c = self();
+    const bool prepare = e.EventName == GameEventNames::SectionPrepare;
+    if (prepare) {
+      SetFog(40.0f, 70.0f);
+      // A new attempt never drops over the old attempt's area.
+      c.m_CanDropTheBomb = false;
+      c.m_DropAreaTrans.Reset();
+    }
+    if (!prepare && !(e.EventName == GameEventNames::BOMBExlpoded)) return;
+    if (blastDisarms) c.m_CanDropTheBomb = false;
+    engine::TimeScaleRequest::Trigger(engine::TimeScaleCommand::Reset);
+    if (engine::FeedbackPlayer* f = c.FeedbackInDropArea.Get()) f->Stop();
+    SetShown(c.m_HANDSHOWACTION, false);
+  }
+
+ private:
+  Ctrl& self() { return static_cast<Ctrl&>(*this); }
+};
 
 }  // namespace bomb_drop

@@ -185,35 +185,23 @@ void CollectBombs::OnMMEvent(VantorPointEvent e) {
 // ---------------------------------------------------------------------------------------------
 // BombThroCtrl
 
-BombThroCtrl::BombThroCtrl() {
-  ListenTo<MMGameEvent>(this);
-}
-
-void BombThroCtrl::OnFirstFrame() {
-  bomb_drop::FirstFrame(*this);
-}
-
 void BombThroCtrl::OnTriggerEnter(engine::Collider& other) {
   if (!bomb_drop::IsDropArea(other) || m_CanDropTheBomb) return;
-  bomb_drop::Entered(*this, other);
-  if (m_CameraExpl) StartRoutine(bomb_drop::ShowFor(m_CameraExpl, 3.0f));
-  bomb_drop::Arm(*this);
+  Entered(other);
+  ActionCamera();
+  Arm();
 }
 
 void BombThroCtrl::OnUpdate() {
   // A drop that found no reticle keeps the bomb, and the area stays armed.
-  if (const CollectBombs* carrier = bomb_drop::TapToDrop(*this);
+  if (const CollectBombs* carrier = TapToDrop();
       carrier != nullptr && carrier->CurrentBomb() == nullptr) {
     m_CanDropTheBomb = false;
   }
 }
 
-void BombThroCtrl::OnTriggerExit(engine::Collider& other) {
-  bomb_drop::Left(*this, other);
-}
-
 void BombThroCtrl::OnMMEvent(MMGameEvent e) {
-  bomb_drop::Reset(*this, e, true);
+  Reset(e, true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/render/material.h"
 #include "platform/routine.h"
 #include "platform/template.h"
+#include "weapons/bombs/bomb_drop.h"
 
 class ExplodeMe;
 
@@ -56,10 +57,8 @@ class CollectBombs : public engine::ScriptComponent,
 
 // On the carrier: knows whether it is inside a drop area and turns the tap there into a drop.
 // Leaving the area with the bomb still carried loses the attempt.
-class BombThroCtrl : public engine::ScriptComponent, public MMGameEventListener {
+class BombThroCtrl : public bomb_drop::DropAreaSteps<BombThroCtrl> {
  public:
-  BombThroCtrl();
-
   engine::Ref<CollectBombs> m_CollectBombsScr;
   engine::Ref<engine::SceneObject> m_CameraExpl;
   engine::Ref<engine::SceneObject> m_HANDSHOWACTION;
@@ -67,10 +66,8 @@ class BombThroCtrl : public engine::ScriptComponent, public MMGameEventListener 
   bool m_CanDropTheBomb = false;
   engine::Ref<engine::SceneObject> m_DropAreaTrans;
 
-  void OnFirstFrame() override;
   void OnUpdate() override;
   void OnTriggerEnter(engine::Collider& other) override;
-  void OnTriggerExit(engine::Collider& other) override;
   void OnMMEvent(MMGameEvent e) override;
 };
 

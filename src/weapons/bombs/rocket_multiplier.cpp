@@ -260,19 +260,11 @@ void BombMultiplier::OnMMEvent(MMGameEvent e) {
 // ---------------------------------------------------------------------------------------------
 // BombThroCtrlMulti
 
-BombThroCtrlMulti::BombThroCtrlMulti() {
-  ListenTo<MMGameEvent>(this);
-}
-
-void BombThroCtrlMulti::OnFirstFrame() {
-  bomb_drop::FirstFrame(*this);
-}
-
 void BombThroCtrlMulti::OnTriggerEnter(engine::Collider& other) {
   if (m_CanDropTheBomb) return;
   if (bomb_drop::IsDropArea(other)) {
     if (entering_) return;
-    bomb_drop::Entered(*this, other);
+    Entered(other);
     StartRoutine(EnterDropArea());
   } else if (other.Owner().CompareTag("INCASTLE")) {
     if (BombMultiplier* carrier = m_CollectBombsScr.Get()) carrier->FormatRocketsBeforeDrop();
@@ -281,23 +273,19 @@ void BombThroCtrlMulti::OnTriggerEnter(engine::Collider& other) {
 
 engine::TimedRoutine BombThroCtrlMulti::EnterDropArea() {
   entering_ = true;
-  if (m_CameraExpl) StartRoutine(bomb_drop::ShowFor(m_CameraExpl, 3.0f));
+  ActionCamera();
   co_await engine::WaitSeconds{0.3f};
   entering_ = false;
-  bomb_drop::Arm(*this);
+  Arm();
 }
 
 void BombThroCtrlMulti::OnUpdate() {
-  if (bomb_drop::TapToDrop(*this) != nullptr) m_CanDropTheBomb = false;
-}
-
-void BombThroCtrlMulti::OnTriggerExit(engine::Collider& other) {
-  bomb_drop::Left(*this, other);
+  if (TapToDrop() != nullptr) m_CanDropTheBomb = false;
 }
 
 void BombThroCtrlMulti::OnMMEvent(MMGameEvent e) {
   // The blast leaves the area armed.
-  bomb_drop::Reset(*this, e, false);
+  Reset(e, false);
 }
 
 // ---------------------------------------------------------------------------------------------

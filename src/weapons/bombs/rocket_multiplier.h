@@ -11,6 +11,7 @@
 #include "platform/routine.h"
 #include "platform/template.h"
 #include "platform/tween/ease.h"
+#include "weapons/bombs/bomb_drop.h"
 
 class ExplodeMe;
 
@@ -70,10 +71,8 @@ class BombMultiplier : public engine::ScriptComponent,
 
 // On the carrier: the drop area arms 0.3 s after entry, a tap there releases every rocket, the
 // castle trigger folds the rings; leaving the armed area loses the attempt.
-class BombThroCtrlMulti : public engine::ScriptComponent, public MMGameEventListener {
+class BombThroCtrlMulti : public bomb_drop::DropAreaSteps<BombThroCtrlMulti> {
  public:
-  BombThroCtrlMulti();
-
   engine::Ref<BombMultiplier> m_CollectBombsScr;
   engine::Ref<engine::SceneObject> m_CameraExpl;
   engine::Ref<engine::SceneObject> m_HANDSHOWACTION;
@@ -81,10 +80,8 @@ class BombThroCtrlMulti : public engine::ScriptComponent, public MMGameEventList
   bool m_CanDropTheBomb = false;
   engine::Ref<engine::SceneObject> m_DropAreaTrans;
 
-  void OnFirstFrame() override;
   void OnUpdate() override;
   void OnTriggerEnter(engine::Collider& other) override;
-  void OnTriggerExit(engine::Collider& other) override;
   void OnMMEvent(MMGameEvent e) override;
 
  private:
