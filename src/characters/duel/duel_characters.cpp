@@ -42,14 +42,6 @@ void PlayHitEffect(const engine::TemplatePtr& effect, const Vec3& at) {
   }
 }
 
-void Play(const engine::Ref<engine::FeedbackPlayer>& feedback) {
-  if (engine::FeedbackPlayer* f = feedback.Get()) f->Play();
-}
-
-void Prepare(const engine::Ref<engine::FeedbackPlayer>& feedback, const SceneObject& owner) {
-  if (engine::FeedbackPlayer* f = feedback.Get()) f->Prepare(&owner);
-}
-
 // Sends the ball from `from` towards `aim` (flat direction as given) plus the upward speed.
 void SendBall(engine::PhysicsBody* ball, const Vec3& from, const Vec3& aim, float speed, float up) {
   if (ball == nullptr) return;
@@ -139,8 +131,8 @@ void DuelCharacter<Self, Counterpart>::LookUpParts() {
   _health = this->template GetComponent<Health>();
   _body = this->template GetComponent<engine::PhysicsBody>();
   _groundChecker = self.ChildCount() > 0 ? self.Child(0) : nullptr;
-  Prepare(HitBallFeedBack, self);
-  Prepare(HitPowerBallFB, self);
+  engine::PrepareIfSet(HitBallFeedBack, &self);
+  engine::PrepareIfSet(HitPowerBallFB, &self);
 }
 
 template <class Self, class Counterpart>
@@ -198,7 +190,7 @@ template <class Self, class Counterpart>
 void DuelCharacter<Self, Counterpart>::Struck(bool maxPower, const engine::TemplatePtr& effect,
                                               const Vec3& at) {
   PlayHitEffect(effect, at);
-  Play(maxPower ? HitPowerBallFB : HitBallFeedBack);
+  engine::PlayIfSet(maxPower ? HitPowerBallFB : HitBallFeedBack);
 }
 
 template <class Self, class Counterpart>

@@ -29,8 +29,9 @@ struct PowerRanges {
   int DamangeForce = 0;
 };
 
-// What the duel's two characters share: the run to a target, the kit buttons, the served
-// ball, the receive guard and the damage the counterpart's last shot does. `Self` is the
+// What the duel's two characters share: the run to a target, the kit buttons, the served ball,
+// meeting it, the hit effect, the return shot, the receive guard and the damage the
+// counterpart's last shot does. `Self` is the
 // character, `Counterpart` the one across the court.
 template <class Self, class Counterpart>
 class DuelCharacter : public engine::GlobalSingleton<Self>,
@@ -104,9 +105,6 @@ class DuelCharacter : public engine::GlobalSingleton<Self>,
  private:
   float stillYaw_;
 };
-
-class PlayerSwipeMove;
-class OponnentTennis;
 
 // The player of the ball duel. A ball reaching it stops game time and swings the power
 // indicator in real time; the tap picks a row of the shot table, a real-time hit animation

@@ -109,27 +109,30 @@ TEST(Input, TapWithinOneFrameShowsBeganBeforeEnded) {
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
 }
 
+// The swipes raised while it lives.
 class SwipeSink : public IEventListener<SwipeGesture> {
  public:
+  SwipeSink() { EventBus<SwipeGesture>::Subscribe(this); }
+  ~SwipeSink() override { EventBus<SwipeGesture>::Unsubscribe(this); }
   void OnMMEvent(SwipeGesture g) override { got.push_back(g); }
   std::vector<SwipeGesture> got;
 };
+
+// A press at `from` released at `to` one frame later.
+void Swipe(TestWorld& tw, Vec2 from, Vec2 to) {
+  Input::PointerDown(from);
+  tw.Step();
+  Input::PointerUp(to);
+  tw.Step();
+}
 
 TEST(Input, SwipeDetectorRaisesDominantDirection) {
   TestWorld tw;
   tw->CreateObject("S")->AddComponent<SwipeDetector>();
   SwipeSink sink;
-  EventBus<SwipeGesture>::Subscribe(&sink);
   tw.Step();
-  Input::PointerDown(Vec2(100, 100));
-  tw.Step();
-  Input::PointerUp(Vec2(300, 140));
-  tw.Step();
-  Input::PointerDown(Vec2(100, 100));
-  tw.Step();
-  Input::PointerUp(Vec2(110, 100));  // too short
-  tw.Step();
-  EventBus<SwipeGesture>::Unsubscribe(&sink);
+  Swipe(tw, Vec2(100, 100), Vec2(300, 140));
+  Swipe(tw, Vec2(100, 100), Vec2(110, 100));  // too short
   ASSERT_EQ(sink.got.size(), 1u);
   EXPECT_EQ(sink.got[0].Direction, SwipeDirection::Right);
   EXPECT_EQ(sink.got[0].StartPosition, Vec2(100, 100));
@@ -152,13 +155,8 @@ TEST(Input, SwipeAngleRunsAnticlockwiseFromScreenRight) {
     TestWorld tw;
     tw->CreateObject("S")->AddComponent<SwipeDetector>();
     SwipeSink sink;
-    EventBus<SwipeGesture>::Subscribe(&sink);
     tw.Step();
-    Input::PointerDown(Vec2(100, 100));
-    tw.Step();
-    Input::PointerUp(c.to);
-    tw.Step();
-    EventBus<SwipeGesture>::Unsubscribe(&sink);
+    Swipe(tw, Vec2(100, 100), c.to);
     ASSERT_EQ(sink.got.size(), 1u) << c.angle;
     EXPECT_EQ(sink.got[0].Direction, c.direction) << c.angle;
     EXPECT_NEAR(sink.got[0].Angle, c.angle, 1e-3f);

@@ -76,6 +76,19 @@ class Archer : public ::testing::Test {
     engine::Input::PointerUp(engine::Vec2(500.0f, 500.0f));
     tw.Step();
   }
+  struct Shot {
+    SceneObject* arrow;
+    ArrowScript* script;
+  };
+  // Shoots the armed arrow and steps (4 s at the most) until it sticks in something.
+  Shot ShootUntilStuck() {
+    const Shot shot{ctrl_->currentArrowTrans.Get(), ctrl_->currentArrowScript.Get()};
+    Press();
+    Release();
+    for (int i = 0; i < 240 && !shot.script->stopIt; ++i)
+      tw.Step();
+    return shot;
+  }
 
   TestWorld tw{1.0f / 60.0f};
   engine::TemplatePtr arrow_;
@@ -146,12 +159,7 @@ TEST_F(Archer, StuckArrowsGoBackToTheSectionPoolOnce) {
   post->SetTag("Obstacle");
   post->SetPosition(Vec3(0.0f, 1.0f, 6.0f));
   post->AddComponent<engine::BoxCollider>()->SetSize(Vec3(4.0f, 4.0f, 0.5f));
-  SceneObject* first = ctrl_->currentArrowTrans.Get();
-  ArrowScript* script = ctrl_->currentArrowScript.Get();
-  Press();
-  Release();
-  for (int i = 0; i < 240 && !script->stopIt; ++i)
-    tw.Step();
+  const auto [first, script] = ShootUntilStuck();
   ASSERT_TRUE(script->stopIt);
   EXPECT_EQ(first->Parent(), post);
   EXPECT_FALSE(ctrl_->currentArrowRgb.Get() != nullptr &&
@@ -216,12 +224,7 @@ TEST_F(Archer, AnArrowInAnEnemyLimbKnocksItsOwnerDownOnceAndStaysInIt) {
   root->SetActive(true);
   ctrl_->currentArrowScript->destroyMe = false;
 
-  SceneObject* arrow = ctrl_->currentArrowTrans.Get();
-  ArrowScript* script = ctrl_->currentArrowScript.Get();
-  Press();
-  Release();
-  for (int i = 0; i < 240 && !script->stopIt; ++i)
-    tw.Step();
+  const auto [arrow, script] = ShootUntilStuck();
   ASSERT_TRUE(script->stopIt);
   EXPECT_EQ(arrow->Parent(), limb);
   EXPECT_EQ(ragdoll->shooter.Get(), arrow);
