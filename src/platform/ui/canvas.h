@@ -6,11 +6,19 @@
 namespace engine {
 
 // The drawing switch of a screen: its component Enabled() flag. A disabled canvas draws
-// nothing and takes no presses.
+// nothing and takes no presses. Top-level canvases draw in ascending sorting order (ties in
+// hierarchy order), so a level's own interface can sit under the game's screens although its
+// objects are created after them.
 class Canvas : public ScriptComponent {
  public:
   // The nearest canvas on this object or above it.
   static Canvas* Of(const SceneObject& object);
+
+  int SortingOrder() const { return sortingOrder_; }
+  void SetSortingOrder(int order) { sortingOrder_ = order; }
+
+ private:
+  int sortingOrder_ = 0;
 };
 
 // Alpha and input switches of everything under its object. Alpha is not clamped on read

@@ -79,6 +79,10 @@ Rect RectLayout::Of(const SceneObject& object) {
 
 namespace {
 
+struct InterfaceWalk {
+  std::vector<const Canvas*> canvases;
+};
+
 void VisitUnder(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
   if (!o.ActiveInHierarchy()) return;
   visit(o);
@@ -89,14 +93,14 @@ void VisitUnder(SceneObject& o, const std::function<void(SceneObject&)>& visit) 
   }
 }
 
-void FindCanvases(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
+void FindCanvases(SceneObject& o, std::vector<const Canvas*>& found) {
   if (!o.ActiveInHierarchy()) return;
   if (const auto* canvas = o.GetComponent<Canvas>()) {
-    if (canvas->Enabled()) VisitUnder(o, visit);
+    if (canvas->Enabled()) found.push_back(canvas);
     return;
   }
   for (SceneObject* child : o.Children())
-    FindCanvases(*child, visit);
+    FindCanvases(*child, found);
 }
 
 bool CatchesPresses(const SceneObject& o) {
@@ -114,8 +118,24 @@ bool CatchesPresses(const SceneObject& o) {
 }  // namespace
 
 void ForEachInterfaceObject(const std::function<void(SceneObject&)>& visit) {
-  if (World* w = World::Current())
-    w->ForEachRoot([&](SceneObject& root) { FindCanvases(root, visit); });
+  World* w = World::Current();
+  if (w == nullptr) return;
+  // Kept per world so drawing and raycasts allocate nothing in a steady frame; taken out while
+  // in use, as a visit may walk the interface again.
+  std::vector<const Canvas*> canvases = std::move(w->State<InterfaceWalk>().canvases);
+  canvases.clear();
+  w->ForEachRoot([&](SceneObject& root) { FindCanvases(root, canvases); });
+  // Insertion sort: stable, in place (a stable sort may take a buffer), and the canvases are few.
+  for (std::size_t i = 1; i < canvases.size(); ++i) {
+    const Canvas* c = canvases[i];
+    std::size_t j = i;
+    for (; j > 0 && canvases[j - 1]->SortingOrder() > c->SortingOrder(); --j)
+      canvases[j] = canvases[j - 1];
+    canvases[j] = c;
+  }
+  for (const Canvas* canvas : canvases)
+    VisitUnder(canvas->Owner(), visit);
+  w->State<InterfaceWalk>().canvases = std::move(canvases);
 }
 
 SceneObject* RaycastInterface(const Vec2& point) {

@@ -68,7 +68,7 @@ class ListLayout : public ScriptComponent {
 };
 
 // Visits what the interface draws in drawing order (later is on top): each enabled canvas of
-// the loaded scenes in hierarchy order and, under it, the active objects depth first, leaving
+// the loaded scenes by sorting order, ties in hierarchy order, and, under it, the active objects depth first, leaving
 // out disabled canvases nested inside.
 void ForEachInterfaceObject(const std::function<void(SceneObject&)>& visit);
 

@@ -178,3 +178,30 @@ TEST(ListLayoutTest, RowsFollowSiblingOrderAndSkipInactiveChildren) {
 }
 
 }  // namespace
+
+// A level's interface is created after the game's screens; its sorting order puts it under them
+// for drawing and presses alike, and canvases of one order keep their hierarchy order.
+TEST(CanvasTest, SortingOrderPutsALaterCanvasUnderEarlierOnes) {
+  TestWorld world;
+  const auto screen = [&](const char* name) {
+    engine::SceneObject* o = world->CreateObject(name);
+    o->AddComponent<Canvas>();
+    o->AddComponent<engine::Image>()->SetRaycastTarget(true);
+    return o;
+  };
+  engine::SceneObject* screens = screen("Screens");
+  engine::SceneObject* popup = screen("Popup");
+  engine::SceneObject* levelHud = screen("LevelHud");
+  const auto order = [] {
+    std::string names;
+    engine::ForEachInterfaceObject([&](engine::SceneObject& o) { names += o.Name() + " "; });
+    return names;
+  };
+  EXPECT_EQ(order(), "Screens Popup LevelHud ");
+  EXPECT_EQ(engine::RaycastInterface(engine::Vec2(10.0f, 10.0f)), levelHud);
+  levelHud->GetComponent<Canvas>()->SetSortingOrder(-1);
+  EXPECT_EQ(order(), "LevelHud Screens Popup ");
+  EXPECT_EQ(engine::RaycastInterface(engine::Vec2(10.0f, 10.0f)), popup);
+  screens->GetComponent<Canvas>()->SetSortingOrder(2);
+  EXPECT_EQ(order(), "LevelHud Popup Screens ");
+}
