@@ -17,6 +17,7 @@
 #include "platform/projectile_limit.h"
 #include "platform/world.h"
 #include "props/level_props/event_props.h"
+#include "props/reactions/event_reactions.h"
 #include "weapons/bombs/carried_bomb.h"
 
 namespace content {
@@ -132,6 +133,21 @@ engine::SceneObject* AuthorChest(engine::SceneObject& section, const engine::Vec
   anim->AddTransition({"Open", "Closed", {{"close"}}});
   chest->AddComponent<ChestHelper>()->chestAnim = anim;
   return chest;
+}
+
+engine::SceneObject* AuthorEventLine(engine::SceneObject& section, const char* name, float z,
+                                     const char* eventName, int value) {
+  engine::SceneObject* o = Child(section, name, engine::Vec3(0.0f, 0.5f, z));
+  auto* box = o->AddComponent<engine::BoxCollider>();
+  box->SetSize(engine::Vec3(8.0f, 1.0f, 0.3f));
+  box->SetTrigger(true);
+  auto* relay = o->AddComponent<ZINTOnTrigerEnterMM>();
+  relay->CheckTags = {"Player"};
+  relay->TriggerEventName = eventName;
+  relay->TriggerVal = value;
+  AddModel(*o, engine::Primitive::Box, engine::Color(1.0f, 1.0f, 1.0f),
+           engine::Vec3(8.0f, 0.02f, 0.3f), engine::Vec3(0.0f, -0.49f, 0.0f));
+  return o;
 }
 
 void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const char* name,

@@ -97,6 +97,11 @@ engine::SceneObject* AuthorPlayerRunnerBody(engine::SceneObject& section, const 
 engine::SceneObject* AuthorChest(engine::SceneObject& section, const engine::Vec3& local,
                                  const engine::Color& colour);
 
+// A white line across a road 8 wide at local z that raises `eventName` with `value` when
+// something tagged "Player" crosses it.
+engine::SceneObject* AuthorEventLine(engine::SceneObject& section, const char* name, float z,
+                                     const char* eventName, int value);
+
 // A camera shot of the section that follows `runner` from behind and above, over the level's
 // other shots while the section lives.
 void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const char* name,

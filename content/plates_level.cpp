@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "characters/runners/runners.h"
+#include "characters/runners/swerve.h"
 #include "content/authoring.h"
 #include "content/visuals.h"
 #include "flow/multi_object_pooler.h"
@@ -49,6 +49,18 @@ struct Bar {
   float moveTime;
 };
 constexpr Bar kBars[] = {{"SweepBar0", 27.0f, 1.2f}, {"SweepBar1", 36.0f, 0.9f}};
+// Then a beam from each side of the road at carrying height, their tips 1.4 from the middle: a
+// carrier kept in the middle clears them, one steered towards a side loses that side's row.
+struct Beam {
+  const char* name;
+  float x, z;
+};
+constexpr Beam kBeams[] = {{"BeamLeft", -2.7f, 40.0f}, {"BeamRight", 2.7f, 43.0f}};
+constexpr Vec3 kBeamSize{2.6f, 0.3f, 0.3f};
+// Where the carrier stops; arriving there without a plate loses.
+constexpr float kEndZ = 46.0f;
+constexpr float kCarrierSpeed = 4.0f;
+constexpr float kSteerLimit = 2.5f;
 
 engine::TemplatePtr PlateTemplate() {
   return engine::MakeTemplate(
@@ -93,6 +105,13 @@ void AuthorBar(SceneObject& section, const Bar& bar) {
   move->easeFun = engine::TweenEase::InOutSine;
 }
 
+void AuthorBeam(SceneObject& section, const Beam& beam) {
+  SceneObject* o = Child(section, beam.name, Vec3(beam.x, kCarryHeight, beam.z));
+  o->SetTag("Obstacle");
+  o->AddComponent<engine::BoxCollider>()->SetSize(kBeamSize);
+  AddModel(*o, Primitive::Box, kBarColour, kBeamSize);
+}
+
 engine::TemplatePtr RoadTemplate() {
   return engine::MakeTemplate(
       "PlateRoad",
@@ -103,13 +122,17 @@ engine::TemplatePtr RoadTemplate() {
           AuthorPickup(root, z, i++);
         for (const Bar& bar : kBars)
           AuthorBar(root, bar);
+        for (const Beam& beam : kBeams)
+          AuthorBeam(root, beam);
+        AuthorEventLine(root, "EndLine", kEndZ, GameEventNames::ENDREACHED, 1);
         AuthorChest(root, Vec3(0.0f, 0.5f, kRoadLength - 6.0f), kChestColour);
       },
       "PlateRoad");
 }
 
-// The carrier walks the road with a plate holder on each side; its body goes back to the start
-// on every "SectionPrepare".
+// The carrier walks the road with a plate holder on each side, the player's finger steering it
+// sideways; its body goes back to the start on every "SectionPrepare". It must keep a plate:
+// losing the last one, or reaching the end line without one, loses the attempt.
 void AuthorCarrier(World& world, SceneObject& environment, const engine::TemplatePtr& plate) {
   SceneObject* holder = world.CreateObject("PlateCarrier", &environment);
   SceneObject* carrier = Child(*holder, "Carrier");
@@ -122,14 +145,22 @@ void AuthorCarrier(World& world, SceneObject& environment, const engine::Templat
   volume->SetSize(Vec3(0.8f, 1.6f, 0.6f));
   volume->SetTrigger(true);
   AddBodyModel(*hull, kCarrierColour);
-  auto* mover = carrier->AddComponent<AutoMove>();
-  mover->UseRgbMove = true;
-  mover->localRgb = body;
+  auto* mover = carrier->AddComponent<SwerveTouch>();
+  mover->BMoveType = SwerveTouch::BodyMoveType::MoveRigibody;
+  mover->RunSpeed = kCarrierSpeed;
+  mover->SwipeSpeed = 0.3f;  // 1080 pixels: about 6.5 units at the fixed step of 0.02 s
+  mover->xMin = -kSteerLimit;
+  mover->xMax = kSteerLimit;
   auto* plates = carrier->AddComponent<PlateHolderMgr>();
   plates->PlateParentLeft = Child(*carrier, "PlatesLeft", Vec3(-0.55f, kCarryHeight, 0.0f));
   plates->PlateParentRight = Child(*carrier, "PlatesRight", Vec3(0.55f, kCarryHeight, 0.0f));
   plates->PlatePrefab = plate;
   holder->AddComponent<ResetMyPosAndRot>();
+  for (const char* event : {GameEventNames::PLATELOST, GameEventNames::ENDREACHED}) {
+    auto* rule = holder->AddComponent<LoseWithoutPlates>();
+    rule->EventName = event;
+    rule->plates = plates;
+  }
 
   SceneObject* shot = Child(*holder, "PlatesCam", Vec3(0.0f, 6.0f, -8.0f));
   shot->SetLocalRotation(engine::Euler(25.0f, 0.0f, 0.0f));

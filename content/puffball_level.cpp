@@ -45,7 +45,6 @@ constexpr engine::Color kBlowerColour{0.3f, 0.3f, 0.35f};
 constexpr engine::Color kCrateColour{0.6f, 0.45f, 0.25f};
 constexpr engine::Color kDoorColour{0.45f, 0.45f, 0.5f};
 constexpr engine::Color kRopeColour{0.85f, 0.75f, 0.5f};
-constexpr engine::Color kLineColour{1.0f, 1.0f, 1.0f};
 constexpr engine::Color kChestColour{0.6f, 0.4f, 0.15f};
 // Entry 0 is never picked up; the pick-ups name the others.
 constexpr engine::Color kBallColours[] = {
@@ -107,19 +106,6 @@ engine::TemplatePtr BlowerTemplate() {
         Child(*holder, "BallPose", Vec3(0.0f, 0.0f, 1.2f));
       },
       kBlower);
-}
-
-// A trigger across the road that raises `eventName` with `value` when the runner crosses it.
-void EventLine(SceneObject& section, const char* name, float z, const char* eventName, int value) {
-  SceneObject* o = Child(section, name, Vec3(0.0f, 0.5f, z));
-  auto* box = o->AddComponent<engine::BoxCollider>();
-  box->SetSize(Vec3(8.0f, 1.0f, 0.3f));
-  box->SetTrigger(true);
-  auto* relay = o->AddComponent<ZINTOnTrigerEnterMM>();
-  relay->CheckTags = {"Player"};
-  relay->TriggerEventName = eventName;
-  relay->TriggerVal = value;
-  AddModel(*o, Primitive::Box, kLineColour, Vec3(8.0f, 0.02f, 0.3f), Vec3(0.0f, -0.49f, 0.0f));
 }
 
 void AuthorPickup(SceneObject& section, const Pickup& p, int i) {
@@ -189,10 +175,10 @@ engine::TemplatePtr RoadTemplate() {
         crate->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.8f));
         crate->AddComponent<engine::PhysicsBody>()->SetMass(0.3f);
         AddModel(*crate, Primitive::Box, kCrateColour, Vec3(0.8f));
-        EventLine(root, "StopLine", kStopZ, GameEventNames::STOPPLAYER, 1);
+        AuthorEventLine(root, "StopLine", kStopZ, GameEventNames::STOPPLAYER, 1);
         AuthorChainDoor(root);
         AuthorChest(root, Vec3(2.2f, 0.5f, kDoorZ + 5.0f), kChestColour);
-        EventLine(root, "FinishLine", kFinishZ, GameEventNames::SectionCompleted, 1);
+        AuthorEventLine(root, "FinishLine", kFinishZ, GameEventNames::SectionCompleted, 1);
       },
       "PuffBallRoad");
 }

@@ -691,11 +691,11 @@ TEST(WindowTest, PlatesLevelShowsTheCarrierWithItsPlatesUnderTheTimer) {
       LevelShots(display, content::kPlatesLevelName, "plates_win.txt", 400, {5.0f});
   ASSERT_EQ(shots.size(), 1u);
   const Picture& play = shots[0];
-  // The blue carrier with a row of white plates on either side, and the timer's bar still more
-  // than a third full and green.
+  // The blue carrier with a row of white plates on either side (three left, two right: the
+  // fifth plate is the last shown), and the timer's bar still more than a third full and green.
   EXPECT_GT(play.Share(500, 780, 580, 900, Blue), 0.9);
   EXPECT_GT(play.Share(330, 795, 440, 810, White), 0.8);
-  EXPECT_GT(play.Share(640, 795, 750, 810, White), 0.8);
+  EXPECT_GT(play.Share(640, 795, 720, 810, White), 0.8);
   EXPECT_GT(play.Share(210, 1492, 560, 1508,
                        [](const unsigned char* p) { return p[1] > p[0] + 20 && p[1] > p[2] + 60; }),
             0.9);

@@ -94,6 +94,15 @@ void PlateHolderMgr::ResetPlatesHold() {
   collectedPlates.clear();
 }
 
+int PlateHolderMgr::PlatesCarried() const {
+  return static_cast<int>(
+      std::count_if(collectedPlates.begin(), collectedPlates.end(), [](const auto& ref) {
+        const SceneObject* plate = ref.Get();
+        const auto* fall = plate != nullptr ? plate->GetComponent<PlateFallOff>() : nullptr;
+        return plate != nullptr && (fall == nullptr || !fall->HasBeenTriggered());
+      }));
+}
+
 // ---------------------------------------------------------------------------------------------
 // PlateFallOff
 
@@ -124,4 +133,13 @@ void PlateFallOff::Touched(const SceneObject& other) {
   if (!rgbLocal) rgbLocal = GetComponent<engine::PhysicsBody>();
   if (engine::PhysicsBody* body = rgbLocal.Get()) body->SetKinematic(false);
   MMGameEvent::Trigger(names::PLATELOST);
+}
+
+// ---------------------------------------------------------------------------------------------
+// LoseWithoutPlates
+
+void LoseWithoutPlates::React(const MMGameEvent& e) {
+  const PlateHolderMgr* carrier = plates.Get();
+  if (carrier == nullptr || carrier->PlatesCarried() > 0) return;
+  LoseUnlessSolved::React(e);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "flow/game_events.h"
+#include "flow/level_reactions.h"
 #include "platform/component.h"
 #include "platform/feedback.h"
 #include "platform/physics/physics.h"
@@ -26,6 +27,9 @@ class PlateHolderMgr : public engine::ScriptComponent,
 
   void ResetPlatesHold();
   int NumOfPlatesAdded() const { return numOfPlatesAdded; }
+  // Plates on the holders now: handed out since the last reset and not knocked off (whatever
+  // order the listeners of "PLATELOST" hear it in).
+  int PlatesCarried() const;
   const std::vector<engine::Ref<engine::SceneObject>>& CollectedPlates() const {
     return collectedPlates;
   }
@@ -61,4 +65,14 @@ class PlateFallOff : public engine::ScriptComponent {
 
   engine::Ref<engine::PhysicsBody> rgbLocal;
   bool hasBeenTriggered = false;
+};
+
+// A plate road's rule: the attempt is lost when `EventName` finds `plates` carrying none (its
+// last plate knocked off, or the road's end reached without one), unless the level is solved.
+class LoseWithoutPlates : public LoseUnlessSolved {
+ public:
+  engine::Ref<PlateHolderMgr> plates;
+
+ protected:
+  void React(const MMGameEvent& e) override;
 };

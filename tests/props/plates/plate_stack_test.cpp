@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "flow/game_manager.h"
 #include "flow/object_pooler.h"
 #include "platform/physics/physics.h"
 #include "platform/scene_object.h"
@@ -107,6 +110,36 @@ TEST_F(Plates, AnEmptyPoolAddsNothing) {
   for (int i = 0; i < 5; ++i)
     AddShown();
   EXPECT_EQ(holder->NumOfPlatesAdded(), 4);
+}
+
+// The road's rule: the attempt is lost when the last carried plate is knocked off (a plate
+// still waiting to show counts as carried), or when the road's end finds none, unless the level
+// is already solved.
+TEST_F(Plates, LoseWithoutPlatesLosesOnceNoPlateIsCarried) {
+  auto rule = [this](const char* event) {
+    auto* r = tw->CreateObject(std::string("On") + event)->AddComponent<LoseWithoutPlates>();
+    r->EventName = event;
+    r->plates = holder;
+  };
+  rule(GameEventNames::PLATELOST);
+  rule(GameEventNames::ENDREACHED);
+  engine::Collider& wall = *Other("Obstacle").GetComponent<engine::Collider>();
+  AddShown();
+  Add();
+  Plate(0)->GetComponent<PlateFallOff>()->OnTriggerEnter(wall);
+  MMGameEvent::Trigger(GameEventNames::ENDREACHED);
+  EXPECT_EQ(holder->PlatesCarried(), 1);
+  EXPECT_EQ(log->CountName(GameEventNames::GameOver), 0);
+  tw.StepSeconds(0.25f);
+  Plate(1)->GetComponent<PlateFallOff>()->OnTriggerEnter(wall);
+  EXPECT_EQ(log->Count(std::string(GameEventNames::GameOver) + ":Player"), 1);
+  EXPECT_EQ(holder->PlatesCarried(), 0);
+  MMGameEvent::Trigger(GameEventNames::ENDREACHED);
+  EXPECT_EQ(log->CountName(GameEventNames::GameOver), 2) << "the end reached with none";
+  tw->CreateObject("GameManager")->AddComponent<Korvani::Tools::MyGameManager>()->LevelSolved =
+      true;
+  MMGameEvent::Trigger(GameEventNames::ENDREACHED);
+  EXPECT_EQ(log->CountName(GameEventNames::GameOver), 2);
 }
 
 }  // namespace
