@@ -33,6 +33,11 @@ constexpr float kStopZ = 20.0f;
 constexpr float kDoorZ = 28.0f;
 constexpr float kFinishZ = 40.0f;
 constexpr float kRunSpeed = 5.0f;
+// Where the ball sits on the blower of the runner stopped at the line.
+constexpr float kBlowZ = kStopZ + 2.35f;
+constexpr float kBlowY = 1.1f;
+// A burst point on the road behind the door, in the line of the shots.
+constexpr float kBurstZ = kDoorZ + 8.0f;
 // More than the balls of the road can hold together when they are barely blown up.
 constexpr int kRopeValue = 6;
 constexpr const char* kStackBall = "PuffStackBall";
@@ -46,6 +51,8 @@ constexpr engine::Color kCrateColour{0.6f, 0.45f, 0.25f};
 constexpr engine::Color kDoorColour{0.45f, 0.45f, 0.5f};
 constexpr engine::Color kRopeColour{0.85f, 0.75f, 0.5f};
 constexpr engine::Color kChestColour{0.6f, 0.4f, 0.15f};
+constexpr engine::Color kSpikeColour{0.25f, 0.25f, 0.3f};
+constexpr engine::Color kBurstColour{0.95f, 0.8f, 0.2f};
 // Entry 0 is never picked up; the pick-ups name the others.
 constexpr engine::Color kBallColours[] = {
     {1.0f, 1.0f, 1.0f}, {0.95f, 0.35f, 0.6f}, {0.35f, 0.75f, 0.95f}};
@@ -157,10 +164,48 @@ void AuthorChainDoor(SceneObject& section) {
   value->FeedBackCutted = cut;
 }
 
-engine::TemplatePtr RoadTemplate() {
+// A spiked block that sweeps once across the blowing spot at ball height, about five seconds into
+// the run (just after the runner has stopped), and then waits on the right for six seconds: a
+// ball being blown up while it passes bursts. Its body is frozen in place, so it meets the
+// held ball without being pushed.
+void AuthorSpikeBlock(SceneObject& section) {
+  SceneObject* block = Child(section, "SpikeBlock", Vec3(-3.0f, kBlowY, kBlowZ));
+  block->SetTag("Spike");
+  auto* body = block->AddComponent<engine::PhysicsBody>();
+  body->SetUseGravity(false);
+  body->SetConstraints(engine::kFreezeAll);
+  block->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.4f, 0.25f, 0.4f));
+  AddModel(*block, Primitive::Box, kSpikeColour, Vec3(0.4f, 0.25f, 0.4f));
+  for (float y : {-0.2f, 0.2f}) {
+    AddModel(*block, Primitive::Box, kSpikeColour, Vec3(0.12f), Vec3(0.0f, y, 0.0f))
+        ->Owner()
+        .SetLocalRotation(engine::Euler(45.0f, 0.0f, 45.0f));
+  }
+  auto* move = block->AddComponent<MoveObstacle>();
+  move->moveTo = Vec3(3.0f, kBlowY, kBlowZ);
+  move->moveTime = 1.0f;
+  move->loop = true;
+  move->delayStart = 4.6f;
+  move->delayEnd = 6.0f;
+}
+
+// The burst point: the first ball that reaches it turns into a ring of ten balls on the road.
+void AuthorBurstPoint(SceneObject& section, const engine::TemplatePtr& ball) {
+  SceneObject* point = Child(section, "BurstPoint", Vec3(0.0f, 0.3f, kBurstZ));
+  point->AddComponent<engine::BoxCollider>()->SetSize(Vec3(0.8f, 0.6f, 0.3f));
+  AddModel(*point, Primitive::Box, kBurstColour, Vec3(0.8f, 0.6f, 0.3f));
+  auto* burst = point->AddComponent<BallExplode>();
+  burst->BallPrefabs = {ball};
+  auto* text =
+      Child(*point, "Multiply", Vec3(0.0f, 1.0f, 0.0f))->AddComponent<engine::WorldTextLabel>();
+  text->SetFontSize(72.0f);
+  burst->TxtMultiplyInfo = text;
+}
+
+engine::TemplatePtr RoadTemplate(const engine::TemplatePtr& shotBall) {
   return engine::MakeTemplate(
       "PuffBallRoad",
-      [](SceneObject& root) {
+      [shotBall](SceneObject& root) {
         AuthorLongSectionBase(root, kRoadLength, 8.0f, kRoadColour);
         // The runner follows this path from its start to the road's end.
         Child(root, "PuffPath")
@@ -176,7 +221,9 @@ engine::TemplatePtr RoadTemplate() {
         crate->AddComponent<engine::PhysicsBody>()->SetMass(0.3f);
         AddModel(*crate, Primitive::Box, kCrateColour, Vec3(0.8f));
         AuthorEventLine(root, "StopLine", kStopZ, GameEventNames::STOPPLAYER, 1);
+        AuthorSpikeBlock(root);
         AuthorChainDoor(root);
+        AuthorBurstPoint(root, shotBall);
         AuthorChest(root, Vec3(2.2f, 0.5f, kDoorZ + 5.0f), kChestColour);
         AuthorEventLine(root, "FinishLine", kFinishZ, GameEventNames::SectionCompleted, 1);
       },
@@ -248,11 +295,11 @@ LevelData AddPuffBallLevel(World& world, engine::Scene& scene) {
     engine::Log::Error("AddPuffBallLevel: the scene needs the section pool");
     return {};
   }
-  const engine::TemplatePtr road = RoadTemplate();
+  const RunnerTemplates t{StackBallTemplate(), ShotBallTemplate(), BlowerTemplate()};
+  const engine::TemplatePtr road = RoadTemplate(t.shotBall);
   const engine::TemplatePtr goal = engine::MakeTemplate(
       "GOAL_PuffBall", [](SceneObject& root) { AuthorSectionBase(root, kRoadColour); },
       "GOAL_PuffBall");
-  const RunnerTemplates t{StackBallTemplate(), ShotBallTemplate(), BlowerTemplate()};
   LevelData row =
       OneSectionLevel(world, *sectionPool, kPuffBallLevelName, road, goal, kRoadLength + 15.0f);
   sectionPool->Pool.push_back({t.stackBall, 6, true, true});

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "content/puffball_level.h"
 #include "platform/animation/animation.h"
@@ -27,23 +28,41 @@ class PuffBallDemo : public DemoRun {
   }
 };
 
-// Five balls picked up, one lost to the crate; one ball held for three seconds reports its size
-// at the door and cuts the rope at once: the door drops, the runner goes on over the finish line
-// and the chest opens.
+// Five balls picked up, one lost to the crate; the spiked block sweeps past the blowing spot before
+// the finger goes down, so the ball held for three seconds does not burst: it reports its size
+// at the door and cuts the rope at once, the door drops, the ball rolls on into the burst point
+// (a ring of ten balls, which report nothing but 0 to the cut rope), the runner goes on over the
+// finish line and the chest opens; the won level switches the ring off.
 TEST_F(PuffBallDemo, OneBigBallCutsTheRopeAndTheRunnerWins) {
   GameEventTape events;
-  Play("puffball_win.txt", 16.0f, content::kPuffBallLevelName);
+  Play("puffball_win.txt", 12.5f, content::kPuffBallLevelName);
+  const auto* burst = engine::World::Get().FindObjectOfType<BallExplode>();
+  ASSERT_NE(burst, nullptr);
+  EXPECT_TRUE(burst->hasExploded);
+  ASSERT_EQ(burst->BallsCreatedOnRuntime.size(), 10u);
+  for (const auto& ball : burst->BallsCreatedOnRuntime) {
+    ASSERT_NE(ball.Get(), nullptr);
+    EXPECT_TRUE(ball->ActiveSelf());
+    EXPECT_NEAR(glm::distance(ball->Position(), burst->Owner().Position()), 1.0f, 1e-3f);
+  }
+  EXPECT_FALSE(burst->TxtMultiplyInfo->Owner().ActiveSelf());
+  const std::vector<engine::Ref<engine::SceneObject>> ring = burst->BallsCreatedOnRuntime;
+  tw.StepSeconds(3.5f);
   EXPECT_EQ(Count(Of("won")), 1);
   EXPECT_EQ(Count(Of("lost")), 0);
+  for (const auto& ball : ring)
+    EXPECT_TRUE(ball.Get() == nullptr || !ball->ActiveSelf());
   EXPECT_EQ(events.CountName("CollectPuffBall"), 5);
   EXPECT_EQ(events.CountName("LOSEBALL"), 1);
   EXPECT_EQ(events.CountName("STOPPLAYER"), 1);
-  ASSERT_EQ(events.CountName("ChainDoor"), 1);
-  int size = 0;
+  int sized = 0;
   for (const std::string& e : events.events) {
-    if (e.rfind("ChainDoor:", 0) == 0) size = std::stoi(e.substr(10));
+    if (e.rfind("ChainDoor:", 0) == 0 && e != "ChainDoor:0") {
+      ++sized;
+      EXPECT_GE(std::stoi(e.substr(10)), 6) << e;
+    }
   }
-  EXPECT_GE(size, 6);
+  EXPECT_EQ(sized, 1);
   EXPECT_EQ(events.CountName("GOPLAYER"), 1);
   const RopeScriptZint* rope = Rope();
   ASSERT_NE(rope, nullptr);
@@ -60,22 +79,36 @@ TEST_F(PuffBallDemo, OneBigBallCutsTheRopeAndTheRunnerWins) {
   EXPECT_FALSE(runner->canRun);
 }
 
-// Each ball is let go after one growth step: the four balls each take one off the rope, which
-// still holds, and with the stack empty and the runner stopped the level is lost.
-TEST_F(PuffBallDemo, SmallBallsLeaveTheRopeHoldingAndTheEmptyStackLoses) {
+// The first ball is being blown up as the spiked block sweeps across the blowing spot: it bursts
+// there, hidden, and reaches no door. Each other ball is let go after one growth step: the three
+// take one each off the rope, which still holds, and with the stack empty and the runner stopped
+// the level is lost. No ball reaches the burst point behind the door.
+TEST_F(PuffBallDemo, ABurstBallAndSmallBallsLeaveTheRopeHoldingAndTheEmptyStackLoses) {
   GameEventTape events;
-  Play("puffball_lose.txt", 18.0f, content::kPuffBallLevelName);
+  Play("puffball_lose.txt", 6.3f, content::kPuffBallLevelName);
+  const auto* blower = engine::World::Get().FindObjectOfType<BallShooting>();
+  ASSERT_NE(blower, nullptr);
+  const ConstantForceInDir* first = blower->constFInDir.Get();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->hasExploded);
+  EXPECT_FALSE(first->MeshObject->ActiveSelf());
+  EXPECT_FALSE(first->CollBall->Enabled());
+  EXPECT_TRUE(tw.log().Contains(" Coll with Spike "));
+  tw.StepSeconds(11.7f);
   EXPECT_EQ(Count(Of("lost")), 1);
   EXPECT_EQ(Count(Of("won")), 0);
-  EXPECT_EQ(events.Count("ChainDoor:1"), 4);
-  EXPECT_EQ(events.CountName("ChainDoor"), 4);
+  EXPECT_EQ(events.Count("ChainDoor:1"), 3);
+  EXPECT_EQ(events.CountName("ChainDoor"), 3);
   EXPECT_EQ(events.Count("GameOver:Player"), 1);
   EXPECT_EQ(events.CountName("GOPLAYER"), 0);
   const RopeScriptZint* rope = Rope();
   ASSERT_NE(rope, nullptr);
   EXPECT_FALSE(rope->Cutted);
-  EXPECT_EQ(rope->RopeValue, 2);
-  EXPECT_EQ(rope->TextRopeValue->GetText(), "2");
+  EXPECT_EQ(rope->RopeValue, 3);
+  EXPECT_EQ(rope->TextRopeValue->GetText(), "3");
+  const auto* burst = engine::World::Get().FindObjectOfType<BallExplode>();
+  ASSERT_NE(burst, nullptr);
+  EXPECT_FALSE(burst->hasExploded);
   ASSERT_NE(Door(), nullptr);
   EXPECT_TRUE(Door()->ActiveSelf());
   const auto* runner = engine::World::Get().FindObjectOfType<PathFollower>();

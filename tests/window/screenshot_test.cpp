@@ -722,10 +722,13 @@ TEST(WindowTest, PuffBallLevelShowsTheBallBlownUpAtTheDoorThenTheOpenRoad) {
                             return p[0] > 130 && p[1] > 60 && p[1] < 130 && p[2] < 70;
                           }),
             0.9);
-  // The rope cut: where the door stood the road shows, the ball rolls on ahead.
+  // The rope cut: where the door stood the road shows, the ball has rolled on into the burst
+  // point, with the ring of balls it turned into on either side of it.
   const Picture& open = shots[1];
   EXPECT_LT(open.Share(200, 1200, 420, 1400, grey), 0.05);
-  EXPECT_GT(open.Share(500, 1310, 580, 1370, Pink), 0.9);
+  EXPECT_GT(open.Share(510, 1230, 570, 1280, Pink), 0.9);
+  EXPECT_GT(open.Share(425, 1225, 445, 1250, Pink), 0.5);
+  EXPECT_GT(open.Share(635, 1225, 655, 1250, Pink), 0.5);
 }
 
 TEST(WindowTest, RocketRingLevelShowsTheRingOverTheTargetThenTheRocketCamera) {
