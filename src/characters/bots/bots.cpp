@@ -23,14 +23,6 @@ constexpr int kBotCheckFrames = 10;
 constexpr int kRacerCheckFrames = 100;
 constexpr float kDegToRad = 0.017453292f;
 
-void Prepare(const engine::Ref<engine::FeedbackPlayer>& feedback, const SceneObject& owner) {
-  if (engine::FeedbackPlayer* f = feedback.Get()) f->Prepare(&owner);
-}
-
-void Play(const engine::Ref<engine::FeedbackPlayer>& feedback) {
-  if (engine::FeedbackPlayer* f = feedback.Get()) f->Play();
-}
-
 void Bool(const engine::Ref<engine::AnimationController>& anim, std::string_view name, bool v) {
   if (engine::AnimationController* a = anim.Get()) a->SetBool(name, v);
 }
@@ -89,17 +81,17 @@ BotCounter::BotCounter() {
 
 void BotCounter::SetNumOfBots(int32_t value) {
   numOfBots = value < 0 ? 0 : value;
-  Play(numOfBots > 5 ? FeedBackCamZoom : FeedBackCamZomReset);
+  engine::PlayIfSet(numOfBots > 5 ? FeedBackCamZoom : FeedBackCamZomReset);
   if (engine::WorldTextLabel* label = uiBots.Get()) label->SetText(std::to_string(numOfBots));
 }
 
 void BotCounter::PlayFeedBackCollect() {
-  Play(FeedBackCollect);
+  engine::PlayIfSet(FeedBackCollect);
 }
 
 void BotCounter::InitializeFeedbacks() {
   for (const auto* f : {&FeedBackCollect, &FeedBackCamZoom, &FeedBackCamZomReset})
-    Prepare(*f, Owner());
+    engine::PrepareIfSet(*f, &Owner());
 }
 
 void BotCounter::OnMMEvent(MMGameEvent e) {
@@ -117,7 +109,7 @@ void AgentMove::AnimBool(std::string_view name, bool value) {
 }
 
 void AgentMove::OnFirstFrame() {
-  Prepare(feedBackAgentActive, Owner());
+  engine::PrepareIfSet(feedBackAgentActive, &Owner());
   agent = GetComponent<engine::NavigationAgent>();
   TakeBuilderPoints(PatrollPoints);
   StartRoutine(CheckDestination());
@@ -186,7 +178,7 @@ void AgentMove::TakeOverControl(SceneObject& leader) {
   childTrans = (*slots)[static_cast<std::size_t>(crowd < count ? crowd : count - 1)];
   isRunning = true;
   AnimBool("Running", true);
-  Play(feedBackAgentActive);
+  engine::PlayIfSet(feedBackAgentActive);
   if (SetColor* colour = BotModelColor.Get())
     colour->ChangeColors(engine::Color(1.0f, 0.0f, 0.0f, 1.0f),
                          engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
@@ -250,8 +242,8 @@ EnemyMove::EnemyMove() {
 
 void EnemyMove::OnFirstFrame() {
   crownCntrl = GetComponent<CrownCntrl>();
-  Prepare(feedBackAgentActive, Owner());
-  Prepare(feedBackDeath, Owner());
+  engine::PrepareIfSet(feedBackAgentActive, &Owner());
+  engine::PrepareIfSet(feedBackDeath, &Owner());
   agent = GetComponent<engine::NavigationAgent>();
   TakeBuilderPoints(PatrollPoints);
   startingPos = Owner().Position();
@@ -308,7 +300,7 @@ void EnemyMove::OnMMEvent(MMGameEvent e) {
     if (crown == nullptr || !(e.EventValue == crown->PlName)) return;
     engine::Log::Info("Player Death:" + crown->PlName);
     StopPatrolling();
-    Play(feedBackDeath);
+    engine::PlayIfSet(feedBackDeath);
     StartRoutine(SwitchOffLater(2.0f));
   }
 }

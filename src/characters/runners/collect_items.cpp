@@ -26,10 +26,6 @@ namespace names = GameEventNames;
 
 namespace {
 
-void Play(const engine::Ref<engine::FeedbackPlayer>& f) {
-  if (engine::FeedbackPlayer* p = f.Get()) p->Play();
-}
-
 int RaftLevel() {
   const RaftManager* raft = RaftManager::TryInstance();
   return raft != nullptr ? raft->mCurrentRaftLevel : 0;
@@ -95,7 +91,7 @@ void CollectItems::OnTriggerEnter(engine::Collider& other) {
     fishHelper = helper;
     helper->EventCollectFish.Invoke();
     mNextPrefab = helper->mFishPrefab;
-    Play(mFeedBackCollect);
+    engine::PlayIfSet(mFeedBackCollect);
     ++newBoxesToAdd;
     ++currentPoints;
     if (MyGameManager* manager = MyGameManager::TryInstance()) manager->AddPoint(1);
@@ -197,7 +193,7 @@ void CollectItems::RemoveFromStack(SceneObject* item, bool onlyOne) {
     MMGameEvent::Trigger(names::ENDREACHED);
     noMoreBoxes = true;
   }
-  Play(mFeedBackLostOne);
+  engine::PlayIfSet(mFeedBackLostOne);
   ShowCount();
   if (isInEndZone || onlyOne) return;
   ++coinsRemoved;
@@ -233,7 +229,7 @@ void CollectItems::DeleteAllStack() {
 }
 
 void CollectItems::IncreaseStartAmount() {
-  Play(mFeedBackCollect);
+  engine::PlayIfSet(mFeedBackCollect);
   ++newBoxesToAdd;
 }
 
@@ -253,9 +249,9 @@ void CollectItems::GateValue(const engine::ValueText& value) {
   }
   if (n > 0) {
     newBoxesToAdd = n;
-    Play(mFeedBackCollectBig);
+    engine::PlayIfSet(mFeedBackCollectBig);
   } else if (n < 0) {
-    Play(mFeedBackLoseBig);
+    engine::PlayIfSet(mFeedBackLoseBig);
     for (int i = 0; i < std::abs(n); ++i)
       RemoveLast();
   }
@@ -293,7 +289,7 @@ void CollectItems::OnMMEvent(MMGameEvent e) {
       MMGameEvent::Trigger(names::GameOver, "Player");
     }
   } else if (n == names::MORESTARTCOINS) {
-    Play(mFeedBackCollect);
+    engine::PlayIfSet(mFeedBackCollect);
     ++newBoxesToAdd;
   }
 }
@@ -314,7 +310,7 @@ engine::TimedRoutine CollectItems::SaleRoutine() {
     const CubeControl* cube = item->GetComponent<CubeControl>();
     const int price = cube != nullptr ? static_cast<int>(cube->mPriceFish) : 0;
     VantorPointEvent::Trigger(PointsMethods::AddCoin, price, engine::Text(""));
-    Play(mFeedBackLostOne);
+    engine::PlayIfSet(mFeedBackLostOne);
   }
   MMGameEvent::Trigger(names::SectionCompleted);
 }

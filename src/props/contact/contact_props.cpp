@@ -12,14 +12,6 @@ using engine::Vec3;
 
 namespace {
 
-void Prepare(const engine::Ref<engine::FeedbackPlayer>& feedback, const engine::Object* owner) {
-  if (engine::FeedbackPlayer* f = feedback.Get()) f->Prepare(owner);
-}
-
-void Play(const engine::Ref<engine::FeedbackPlayer>& feedback) {
-  if (engine::FeedbackPlayer* f = feedback.Get()) f->Play();
-}
-
 bool IsCharacterTag(const SceneObject& o) {
   return o.CompareTag("Player") || o.CompareTag("Enemy");
 }
@@ -76,7 +68,7 @@ void HideAndExpl::OnFirstFrame() {
 }
 
 void HideAndExpl::InitializeFeedbacks() {
-  Prepare(RemoveFeedback, &Owner());
+  engine::PrepareIfSet(RemoveFeedback, &Owner());
 }
 
 void HideAndExpl::OnContactEnter(const engine::Contact& contact) {
@@ -90,7 +82,7 @@ engine::TimedRoutine HideAndExpl::DelayedHide() {
   co_await engine::WaitSeconds{ExplDelay};
   if (engine::Renderer* mesh = MeshToRemove.Get()) mesh->SetEnabled(false);
   if (engine::PhysicsBody* body = RgbToRemove.Get()) body->SetDetectCollisions(false);
-  Play(RemoveFeedback);
+  engine::PlayIfSet(RemoveFeedback);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -123,7 +115,7 @@ void RemoveParentOnColl::OnFirstFrame() {
 }
 
 void RemoveParentOnColl::InitializeFeedbacks() {
-  Prepare(RemoveFeedback, &Owner());
+  engine::PrepareIfSet(RemoveFeedback, &Owner());
 }
 
 void RemoveParentOnColl::OnTriggerEnter(engine::Collider& other) {
@@ -133,7 +125,7 @@ void RemoveParentOnColl::OnTriggerEnter(engine::Collider& other) {
       tube->Parent() == nullptr) {
     return;
   }
-  Play(RemoveFeedback);
+  engine::PlayIfSet(RemoveFeedback);
   tube->SetParent(nullptr, true);
   const SceneObject* root = mainRootTrans.Get();
   MMGameEvent::Trigger(names::LostTube, engine::Text(root != nullptr ? root->Name() : ""));
@@ -147,7 +139,7 @@ DamageCtrlScr::DamageCtrlScr() {
 }
 
 void DamageCtrlScr::OnActivate() {
-  Prepare(DeathFeedback, nullptr);
+  engine::PrepareIfSet(DeathFeedback, nullptr);
 }
 
 void DamageCtrlScr::OnContactEnter(const engine::Contact& contact) {
@@ -163,7 +155,7 @@ void DamageCtrlScr::Touched(const SceneObject& other) {
 }
 
 void DamageCtrlScr::Crash() {
-  Play(DeathFeedback);
+  engine::PlayIfSet(DeathFeedback);
   hasCollided = true;
   SceneObject* normal = m_ModelNormal.Get();
   if (normal != nullptr) normal->SetActive(false);
@@ -233,7 +225,7 @@ void SpawnBonus::OnFirstFrame() {
 }
 
 void SpawnBonus::InitializeFeedbacks() {
-  Prepare(CollisionFeedback, &Owner());
+  engine::PrepareIfSet(CollisionFeedback, &Owner());
 }
 
 void SpawnBonus::OnContactEnter(const engine::Contact& contact) {

@@ -11,14 +11,6 @@ namespace names = GameEventNames;
 
 namespace {
 
-void Prepare(const engine::Ref<engine::FeedbackPlayer>& feedback, const engine::Object* owner) {
-  if (engine::FeedbackPlayer* f = feedback.Get()) f->Prepare(owner);
-}
-
-void Play(const engine::Ref<engine::FeedbackPlayer>& feedback) {
-  if (engine::FeedbackPlayer* f = feedback.Get()) f->Play();
-}
-
 // What a contact calls the other side: the body's object when there is one.
 const engine::SceneObject* ContactTransform(const engine::Contact& contact) {
   if (const engine::SceneObject* o = contact.bodyObject.Get()) return o;
@@ -72,7 +64,7 @@ void NameLatchedRelay::OnCreate() {
 }
 
 void NameLatchedRelay::InitializeFeedbacks() {
-  Prepare(EnterFeedback, &Owner());
+  engine::PrepareIfSet(EnterFeedback, &Owner());
 }
 
 void NameLatchedRelay::OnActivate() {
@@ -90,7 +82,7 @@ void NameLatchedRelay::OnMMEvent(MMGameEvent e) {
 void ZINTOnTrigerEnterMM::OnTriggerEnter(engine::Collider& other) {
   const engine::SceneObject& o = other.Owner();
   if (!TagListed(CheckTags, o.Tag())) return;
-  Play(EnterFeedback);
+  engine::PlayIfSet(EnterFeedback);
   newEventEnter.Invoke();
   if (TriggerOnlyOnce && !triggerdBy.Take(o.Name())) return;
   StartRoutine(MMDelayedCallTrg(0.1f));
@@ -113,8 +105,8 @@ void ActionOnTriggerMM::OnCreate() {
 }
 
 void ActionOnTriggerMM::InitializeFeedbacks() {
-  Prepare(EnterFeedback, &Owner());
-  Prepare(ExitFeedBack, &Owner());
+  engine::PrepareIfSet(EnterFeedback, &Owner());
+  engine::PrepareIfSet(ExitFeedBack, &Owner());
 }
 
 void ActionOnTriggerMM::OnMMEvent(MMGameEvent e) {
@@ -166,7 +158,7 @@ void ZINTActionOnCollision::OnContactEnter(const engine::Contact& contact) {
   const engine::SceneObject* o = contact.gameObject.Get();
   if (o == nullptr || !TagListed(CheckTags, o->Tag())) return;
   if (!triggerdBy.Take(o->Name())) return;
-  if (!ragDollDestroyed) Play(EnterFeedback);
+  if (!ragDollDestroyed) engine::PlayIfSet(EnterFeedback);
   newEventEnter.Invoke();
 }
 
@@ -205,8 +197,8 @@ void DoActionOnEnterMM::OnCreate() {
 }
 
 void DoActionOnEnterMM::InitializeFeedbacks() {
-  Prepare(EnterFeedback, &Owner());
-  Prepare(EnterFeedbackPlayer, &Owner());
+  engine::PrepareIfSet(EnterFeedback, &Owner());
+  engine::PrepareIfSet(EnterFeedbackPlayer, &Owner());
 }
 
 void DoActionOnEnterMM::OnTriggerEnter(engine::Collider& /*other*/) {
@@ -297,7 +289,7 @@ void CheckNearBy::OnCreate() {
 }
 
 void CheckNearBy::InitializeFeedbacks() {
-  Prepare(DetectFeedback, &Owner());
+  engine::PrepareIfSet(DetectFeedback, &Owner());
 }
 
 void CheckNearBy::TakeTriggerSphere(bool addIfMissing) {
@@ -318,7 +310,7 @@ bool CheckNearBy::FirstDetection(engine::Collider& other) {
   if (detected || !TagListed(TagsToCheck, other.Owner().Tag())) return false;
   engine::Log::Info("LookAt Me Detected: " + other.Owner().Name());
   detected = true;
-  Play(DetectFeedback);
+  engine::PlayIfSet(DetectFeedback);
   return true;
 }
 
@@ -344,7 +336,7 @@ void ChecKNearByEvent::OnTriggerExit(engine::Collider& other) {
   if (detectedExit || !TagListed(TagsToCheck, other.Owner().Tag())) return;
   engine::Log::Info("LookAt Me Detected Exit: " + other.Owner().Name());
   detectedExit = true;
-  Play(DetectFeedback);
+  engine::PlayIfSet(DetectFeedback);
   NewEventOnTriggerExit.Invoke();
 }
 

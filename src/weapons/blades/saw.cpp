@@ -20,10 +20,6 @@ using engine::Vec3;
 
 namespace {
 
-void Play(const engine::Ref<engine::FeedbackPlayer>& feedback) {
-  if (engine::FeedbackPlayer* f = feedback.Get()) f->Play();
-}
-
 const Vec3 kSmallPose{0.0f, 0.25f, 2.75f};
 const Vec3 kLargePose{0.0f, 2.0f, 4.0f};
 
@@ -114,7 +110,7 @@ void SawScript::OnTriggerEnter(engine::Collider& other) {
         if (engine::AnimationController* a = chaser->CharAnim.Get()) a->SetTrigger("Block");
       }
     }
-    Play(StuckFeedBack);
+    engine::PlayIfSet(StuckFeedBack);
     KnockLoose();
     return;
   }
@@ -208,7 +204,7 @@ void SawScript::GrowSaw() {
   ++SawGrowCount;
   ShowCount();
   engine::Log::Info("Let the SAW GROW: " + engine::VectorText(Owner().LocalScale()));
-  Play(GrowFeedBack);
+  engine::PlayIfSet(GrowFeedBack);
   SceneObject& saw = Owner();
   if (saw.LocalScale().y < MaxGrow) {
     ValueTween::PunchScale(saw, Vec3(1.0f), 0.1f, 10, 1.0f).OnComplete([this] {
@@ -222,7 +218,7 @@ void SawScript::GrowSaw() {
 }
 
 void SawScript::ShrinkModus(bool onlyShrink) {
-  Play(ShrinkFeedBack);
+  engine::PlayIfSet(ShrinkFeedBack);
   SceneObject& saw = Owner();
   if (saw.LocalScale().y > MinGrow) {
     inShrinkProgress = true;
@@ -244,9 +240,9 @@ void SawScript::ShrinkModus(bool onlyShrink) {
 
 void SawScript::StartFeedBack(bool start) {
   if (start) {
-    Play(DrillFeedback);
+    engine::PlayIfSet(DrillFeedback);
     return;
   }
   if (engine::FeedbackPlayer* f = DrillFeedback.Get()) f->Stop();
-  Play(DrillEndFeedback);
+  engine::PlayIfSet(DrillEndFeedback);
 }
