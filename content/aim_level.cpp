@@ -9,11 +9,14 @@
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
 #include "platform/animation/animation.h"
+#include "platform/feedback.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/line_renderer.h"
 #include "platform/scene.h"
 #include "platform/world.h"
+#include "props/contact/contact_props.h"
+#include "weapons/bombs/explode_me.h"
 #include "weapons/guns/turret.h"
 #include "weapons/throw/pickup.h"
 
@@ -27,6 +30,7 @@ using engine::World;
 constexpr engine::Color kGroundColour{0.6f, 0.55f, 0.5f};
 constexpr engine::Color kPistolColour{0.15f, 0.15f, 0.2f};
 constexpr engine::Color kLaserColour{1.0f, 0.1f, 0.1f};
+constexpr engine::Color kVanColour{0.95f, 0.55f, 0.1f};
 
 // The hand's plane and the targets' hover height: the shots leave the dragged pistol level.
 constexpr float kAimHeight = 1.8f;
@@ -53,12 +57,46 @@ void AuthorPistol(SceneObject& section, const engine::TemplatePtr& shell) {
   laser->AddComponent<LaserScript>()->_lineRenderer = line;
 }
 
+// A toy van parked to the left of the pistol: thrown by the hand, it lands, and half a second
+// later it vanishes in a blast that pushes off whatever stands around it.
+void AuthorVan(SceneObject& section) {
+  SceneObject* van = Child(section, "Van", Vec3(-1.5f, 0.3f, 2.0f));
+  const Vec3 size(0.8f, 0.6f, 1.2f);
+  van->AddComponent<engine::BoxCollider>()->SetSize(size);
+  auto* body = van->AddComponent<engine::PhysicsBody>();
+  body->SetMass(1.0f);
+  van->AddComponent<BombSettings>()->WeaponType = WeaponType::Vehicle;
+  engine::MeshRenderer* model = AddModel(*van, engine::Primitive::Box, kVanColour, size);
+  auto* blast = van->AddComponent<ExplodeMe>();
+  blast->affectOthers = true;
+  blast->radius = 3.0f;
+  blast->layerCheck = engine::Physics::kAllLayers;
+  blast->ResetTime = 3.0f;
+  auto* boom = Child(*van, "Blast")->AddComponent<engine::FeedbackPlayer>();
+  const engine::Ref<ExplodeMe> blastRef(blast);
+  boom->AddStep<engine::BoundEventsFeedback>()->Calls.AddListener([blastRef] {
+    if (ExplodeMe* b = blastRef.Get()) {
+      b->SetBombIsDetached(true);
+      b->Explode(false);
+    }
+  });
+  // Switched on by the hand when it lets the van go.
+  auto* hide = van->AddComponent<HideAndExpl>();
+  hide->MeshToRemove = model;
+  hide->RgbToRemove = body;
+  hide->ExplDelay = 0.5f;
+  hide->Tags = {"Ground"};
+  hide->RemoveFeedback = boom;
+  hide->SetEnabled(false);
+}
+
 engine::TemplatePtr AimSectionTemplate(const engine::TemplatePtr& shell) {
   return engine::MakeTemplate(
       "AimSection1",
       [shell](SceneObject& root) {
         AuthorSectionBase(root, kGroundColour);
         AuthorPistol(root, shell);
+        AuthorVan(root);
         AuthorHoverTarget(root, "Crate", Vec3(-2.5f, kAimHeight, 12.0f), true, 1.2f);
         AuthorHoverTarget(root, "Vase", Vec3(3.0f, kAimHeight, 12.0f), false, 1.2f);
       },

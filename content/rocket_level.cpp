@@ -235,6 +235,19 @@ void EventGate(SceneObject& section, const char* name, float z, const char* even
   }
 }
 
+// The missile alarm across the range: the plane flying into it sets the launcher and the seeker
+// off.
+void AuthorMissileAlarm(SceneObject& section, float z) {
+  SceneObject* gate = Child(section, "MissileAlarm", Vec3(0.0f, kPlaneHeight, z));
+  auto* volume = gate->AddComponent<engine::BoxCollider>();
+  volume->SetSize(Vec3(20.0f, 8.0f, 0.5f));
+  volume->SetTrigger(true);
+  auto* alarm = gate->AddComponent<ActionOnTriggerMM>();
+  alarm->useOnTriggerEnter = true;
+  alarm->TagsToCheck = {"Player"};
+  alarm->TriggerEnterEventNameGOOD = GameEventNames::STARTMISSLE;
+}
+
 engine::TemplatePtr RocketSection(const engine::TemplatePtr& rocket,
                                   const engine::TemplatePtr& bomb,
                                   const engine::TemplatePtr& missile) {
@@ -263,7 +276,7 @@ engine::TemplatePtr RocketSection(const engine::TemplatePtr& rocket,
         AddModel(root, Primitive::Box, kRangeColour, Vec3(14.0f, 0.05f, 16.0f),
                  Vec3(0.0f, 0.03f, 62.0f), "BombingRange");
         EventGate(root, "BombingRangeStart", 45.0f, GameEventNames::READYTOBOMB);
-        EventGate(root, "MissileAlarm", 63.0f, GameEventNames::STARTMISSLE);
+        AuthorMissileAlarm(root, 63.0f);
         EventGate(root, "RangeEnd", 90.0f, GameEventNames::GameOver, "Player");
         int i = 0;
         for (const Vec3& at : kSledFoes)

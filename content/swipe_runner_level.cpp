@@ -1,5 +1,6 @@
 #include "content/swipe_runner_level.h"
 
+#include "camera/camera_helpers.h"
 #include "characters/character.h"
 #include "characters/runners/swipe_runner.h"
 #include "content/authoring.h"
@@ -41,6 +42,10 @@ constexpr Obstacle kObstacles[] = {
     {"Block", {0.0f, 1.0f, 36.0f}, {1.5f, 2.0f, 0.8f}},
 };
 constexpr float kFinishZ = 46.0f;
+// Past the last obstacle: the runner crossing it runs at twice its speed to the finish.
+constexpr float kBoostPadZ = 40.0f;
+constexpr Color kBoostColour{1.0f, 0.85f, 0.1f};
+constexpr Color kShadowColour{0.2f, 0.2f, 0.25f};
 
 // A trigger volume that reacts to the runner entering it.
 ZINTOnTrigerEnterMM* AuthorTripwire(SceneObject& road, const char* name, const Vec3& at,
@@ -92,8 +97,37 @@ void AuthorRunner(SceneObject& road) {
   runner->CapsulColl = capsule;
   runner->RunSpeed = 6.0f;
   o->AddComponent<engine::SwipeDetector>();
+  // The boost pad's "BOOST": twice the speed it set off with, until the next start.
+  auto* boosted = o->AddComponent<DoActionOnFeedBack>();
+  boosted->ConditionFeddback = GameEventNames::BOOST;
+  const engine::Ref<SwipeAndRunAction> runnerRef(runner);
+  boosted->DoEvent.AddListener([runnerRef] {
+    if (SwipeAndRunAction* r = runnerRef.Get()) r->RunSpeed = 2.0f * r->initialRunSpeed;
+  });
   o->SetActive(true);
   FollowShot(road, *o, "SwipeRunnerCam", 30.0f);
+  // The road is straight: the camera keeps to its centre line when the runner steps aside.
+  road.Find("SwipeRunnerCam")->AddComponent<LockCameraX>()->m_XPosition = 0.0f;
+  // Its shadow follows it along the road and across the lanes, and stays on the ground when it
+  // jumps.
+  SceneObject* shadow = Child(road, "RunnerShadow", Vec3(0.0f, 0.02f, 1.0f));
+  AddModel(*shadow, Primitive::Cylinder, kShadowColour, Vec3(0.7f, 0.01f, 0.7f));
+  auto* follow = shadow->AddComponent<MoveWithTargetTrans>();
+  follow->m_Xpos = true;
+  follow->m_Zpos = true;
+  follow->m_ZOffset = 0.0f;
+  follow->m_PlayerTransform = o;
+}
+
+// A pad across the road that boosts whoever runs over it.
+void AuthorBoostPad(SceneObject& road) {
+  SceneObject* o = Child(road, "BoostPad", Vec3(0.0f, 0.05f, kBoostPadZ));
+  const Vec3 size(8.0f, 0.1f, 1.5f);
+  auto* box = o->AddComponent<engine::BoxCollider>();
+  box->SetSize(size);
+  box->SetTrigger(true);
+  o->AddComponent<Boost>();
+  AddModel(*o, Primitive::Box, kBoostColour, size);
 }
 
 engine::TemplatePtr SwipeRoad(MyGameManager* flow) {
@@ -112,6 +146,7 @@ engine::TemplatePtr SwipeRoad(MyGameManager* flow) {
         AuthorTripwire(root, "Finish", Vec3(0.0f, 1.0f, kFinishZ), Vec3(8.0f, 2.0f, 0.3f),
                        kFinishColour)
             ->TriggerEventName = GameEventNames::SectionCompleted;
+        AuthorBoostPad(root);
         AuthorRunner(root);
       },
       "SwipeRoad");

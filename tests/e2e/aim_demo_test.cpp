@@ -4,9 +4,12 @@
 
 #include "characters/control/drag_throw.h"
 #include "content/aim_level.h"
+#include "platform/render/renderer.h"
 #include "platform/settings_store.h"
+#include "props/contact/contact_props.h"
 #include "support/demo_run.h"
 #include "support/event_tape.h"
+#include "weapons/bombs/explode_me.h"
 #include "weapons/guns/turret.h"
 
 namespace {
@@ -58,6 +61,38 @@ TEST_F(AimDemo, LoseBringsTheVaseDownAndTheThrownPistolStopsFiring) {
   ASSERT_NE(hand, nullptr);
   EXPECT_FALSE(hand->curWeaponTrans);
   EXPECT_EQ(ShellsOut(), 0);
+}
+
+TEST_F(AimDemo, TheThrownVanLandsAndGoesOffHalfASecondLater) {
+  GameEventTape events;
+  Play("aim_van.txt", 2.3f, content::kAimLevelName);
+  const HideAndExpl* hide = nullptr;
+  for (const HideAndExpl* h : engine::FindObjectsOfType<HideAndExpl>())
+    if (h->Owner().ActiveInHierarchy()) hide = h;
+  ASSERT_NE(hide, nullptr);
+  const engine::SceneObject& van = hide->Owner();
+  const engine::SceneObject* pistol = van.Parent()->Find("Pistol");
+  ASSERT_NE(pistol, nullptr);
+  const engine::Vec3 pistolAt = pistol->Position();
+  // Let go: the hand switched its hide-and-blast on; it has not landed yet.
+  EXPECT_TRUE(hide->Enabled());
+  EXPECT_FALSE(hide->Triggered());
+  const ExplodeMe* blast = van.GetComponent<ExplodeMe>();
+  EXPECT_FALSE(blast->HasExploded());
+  tw.StepSeconds(0.7f);
+  // Landed on the ground, still there for half a second.
+  ASSERT_TRUE(hide->Triggered());
+  EXPECT_FALSE(blast->HasExploded());
+  tw.StepSeconds(0.8f);
+  // Gone in its blast, which knocked the pistol lying next to it away.
+  EXPECT_TRUE(blast->HasExploded());
+  EXPECT_EQ(events.CountName("BOMBExlpoded"), 1);
+  EXPECT_FALSE(van.GetComponentInChildren<engine::MeshRenderer>()->Enabled());
+  EXPECT_FALSE(van.GetComponent<engine::PhysicsBody>()->DetectCollisions());
+  EXPECT_GT(glm::length(pistol->Position() - pistolAt), 0.5f);
+  // Neither target was touched: the level goes on.
+  EXPECT_EQ(Count(Of("won")), 0);
+  EXPECT_EQ(Count(Of("lost")), 0);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "platform/settings_store.h"
 #include "platform/ui/graphics.h"
 #include "platform/world.h"
+#include "props/reactions/event_reactions.h"
 #include "support/demo_run.h"
+#include "support/event_tape.h"
 #include "weapons/bombs/rockets.h"
 
 namespace {
@@ -106,7 +108,11 @@ TEST_F(RocketDemo, TheWingmanDropsItsBombWithThePlanesAndTheFirstIconFades) {
 // The seeker waits over the launcher until the missile alarm, then homes in on the wingman,
 // passes it within its focus distance and flies on along its last heading.
 TEST_F(RocketDemo, TheSeekerHomesOnTheWingmanAfterTheAlarmAndFliesOnPastIt) {
+  GameEventTape events;
   Play("rocket_lose.txt", 12.5f, content::kRocketLevelName);
+  const auto* alarm = engine::World::Get().FindObjectOfType<ActionOnTriggerMM>();
+  ASSERT_NE(alarm, nullptr);
+  EXPECT_FALSE(alarm->IsTriggeredEnter());
   const auto* seeker = engine::World::Get().FindObjectOfType<MissileFollow>();
   ASSERT_NE(seeker, nullptr);
   const engine::Vec3 parked = seeker->Owner().Position();
@@ -120,6 +126,9 @@ TEST_F(RocketDemo, TheSeekerHomesOnTheWingmanAfterTheAlarmAndFliesOnPastIt) {
     closest =
         std::min(closest, glm::distance(seeker->Owner().Position(), seeker->target->Position()));
   }
+  // The plane flew into the alarm: its one "STARTMISSLE" launched the missile and the seeker.
+  EXPECT_TRUE(alarm->IsTriggeredEnter());
+  EXPECT_EQ(events.CountName("STARTMISSLE"), 1);
   EXPECT_GE(Find("missile launched"), 0);
   EXPECT_TRUE(seeker->IsReady);
   EXPECT_FALSE(seeker->isFollowingTarget);

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "camera/camera_helpers.h"
 #include "characters/runners/swipe_runner.h"
 #include "content/swipe_runner_level.h"
+#include "platform/camera/rig.h"
 #include "platform/settings_store.h"
 #include "support/demo_run.h"
 #include "support/event_tape.h"
@@ -36,6 +38,32 @@ TEST_F(SwipeRunnerDemo, WinJumpsSlidesAndStepsPastTheObstaclesToTheFinish) {
   EXPECT_NEAR(runner->Owner().Position().x, -2.0f, 1e-3f);
   EXPECT_GT(runner->Owner().LocalPosition().z, 46.0f);
   EXPECT_EQ(runner->curSwipeDirection, engine::SwipeDirection::Left);
+  // The boost pad past the block: one "BOOST" for the runner, which ran on at twice its speed.
+  EXPECT_EQ(events.Count("BOOST:" + std::string(content::kSwipeRunnerLevelName)), 1);
+  EXPECT_FLOAT_EQ(runner->RunSpeed, 2.0f * runner->initialRunSpeed);
+  // The shadow lies on the ground under it; the camera kept to the centre line, a lane away.
+  const MoveWithTargetTrans* shadow = engine::FindObjectsOfType<MoveWithTargetTrans>().front();
+  EXPECT_NEAR(shadow->Owner().Position().x, runner->Owner().Position().x, 1e-4f);
+  EXPECT_NEAR(shadow->Owner().Position().z, runner->Owner().Position().z, 1e-4f);
+  EXPECT_NEAR(shadow->Owner().Position().y, 0.02f, 1e-4f);
+  engine::CameraShot* shot =
+      engine::FindObjectsOfType<LockCameraX>().front()->GetComponent<engine::CameraShot>();
+  engine::Vec3 at(0.0f);
+  engine::Quat turn = engine::Identity();
+  shot->ComputePose(at, turn);
+  EXPECT_EQ(at.x, 0.0f);
+  EXPECT_GT(at.z, 40.0f);
+}
+
+// The shadow stays on the ground while the runner is in the air over the barrier.
+TEST_F(SwipeRunnerDemo, TheShadowStaysOnTheGroundUnderTheJump) {
+  Play("swipe_runner_win.txt", 3.4f, content::kSwipeRunnerLevelName);
+  const SwipeAndRunAction* runner = engine::FindObjectsOfType<SwipeAndRunAction>().front();
+  ASSERT_TRUE(runner->isJumping);
+  EXPECT_GT(runner->Owner().Position().y, 0.3f);
+  const MoveWithTargetTrans* shadow = engine::FindObjectsOfType<MoveWithTargetTrans>().front();
+  EXPECT_NEAR(shadow->Owner().Position().y, 0.02f, 1e-4f);
+  EXPECT_NEAR(shadow->Owner().Position().z, runner->Owner().Position().z, 1e-4f);
 }
 
 TEST_F(SwipeRunnerDemo, LoseRunsIntoTheBarrierAndTheRetryStartsASecondAttempt) {
@@ -55,6 +83,8 @@ TEST_F(SwipeRunnerDemo, LoseRunsIntoTheBarrierAndTheRetryStartsASecondAttempt) {
   EXPECT_TRUE(runner->isMoving);
   EXPECT_FALSE(runner->isDead);
   EXPECT_LT(runner->Owner().LocalPosition().z, 12.0f);
+  // It never reached the boost pad.
+  EXPECT_EQ(events.CountName("BOOST"), 0);
 }
 
 }  // namespace
