@@ -1,16 +1,19 @@
 #include "content/biped_level.h"
 
+#include "camera/camera_helpers.h"
 #include "characters/biped/biped.h"
 #include "content/authoring.h"
 #include "content/visuals.h"
 #include "flow/button_game_event.h"
 #include "flow/game_manager.h"
 #include "flow/multi_object_pooler.h"
+#include "platform/camera/camera.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/mesh.h"
 #include "platform/ui/controls.h"
 #include "platform/world.h"
+#include "props/colour/set_color.h"
 #include "props/cosmetic/cosmetic.h"
 #include "props/reactions/event_reactions.h"
 
@@ -34,6 +37,7 @@ constexpr engine::Color kStoneColour{0.6f, 0.6f, 0.65f};
 constexpr float kSectionStep = 14.0f;
 constexpr float kFinishZ = 7.0f;
 constexpr engine::Color kLimbColour{0.25f, 0.3f, 0.4f};
+constexpr engine::Color kSkyColour{0.55f, 0.75f, 0.95f};
 
 // One part of the biped: its joint's anchor (the object), its box below the anchor, its mass,
 // the part it hangs from (-1: the world) and its joint's drive.
@@ -253,8 +257,42 @@ engine::TemplatePtr CosmeticSection() {
         pillar->SetActive(false);
         pillar->AddComponent<SmoothNormals>()->angle = 60.0f;
         pillar->SetActive(true);
+        // The sky behind the section turns to dusk over two seconds once the section is placed.
+        SceneObject* sky = Child(root, "Sky", Vec3(0.0f, 6.0f, 22.0f));
+        sky->SetLocalScale(Vec3(30.0f, 12.0f, 1.0f));
+        AddMeshRenderer(*sky, Primitive::Quad, kSkyColour);
+        auto* dusk = sky->AddComponent<ChangeColor>();
+        dusk->Color1 = engine::Color(0.95f, 0.55f, 0.35f, 1.0f);
+        dusk->Color2 = engine::Color(0.25f, 0.2f, 0.45f, 1.0f);
+        auto* placed = root.Find("Active")->AddComponent<DoActionOnEnable>();
+        placed->isActive = true;
+        placed->eventOnEnable.Add(dusk, "DoChangeColor", 2.0f);
       },
       "CosmeticSection");
+}
+
+// The level is drawn flat (unlit) while it is the one played: the main camera's replacement
+// shader goes on with the level's environment and off again when the environment goes off after
+// a start.
+void AddFlatLook(engine::World& world, SceneObject& environment, const engine::Scene& scene) {
+  engine::Camera* camera = FindInRoots<engine::Camera>(scene);
+  if (camera == nullptr || !camera->Owner().CompareTag("MainCamera")) {
+    engine::Log::Error("AddBipedLevel: the scene needs the main camera");
+    return;
+  }
+  auto* flat = camera->Owner().AddComponent<USBReplacementController>();
+  flat->m_replacementShader = "Unlit";
+  flat->SetEnabled(false);
+  const engine::Ref<USBReplacementController> flatRef(flat);
+  SceneObject* look = world.CreateObject("FlatLook", &environment);
+  auto* on = look->AddComponent<DoActionOnEnable>();
+  on->isActive = true;
+  on->eventOnEnable.AddListener([flatRef] {
+    if (USBReplacementController* f = flatRef.Get()) f->SetEnabled(true);
+  });
+  look->AddComponent<ActionOnDisable>()->onDisableEvent.AddListener([flatRef] {
+    if (USBReplacementController* f = flatRef.Get()) f->SetEnabled(false);
+  });
 }
 
 engine::TemplatePtr BipedGoal() {
@@ -278,6 +316,7 @@ LevelData AddBipedLevel(engine::World& world, engine::Scene& scene) {
       OneSectionLevel(world, *sectionPool, kBipedLevelName, biped, BipedGoal(), kSectionStep);
   sectionPool->Pool.push_back({cosmetic, 1, true, true});
   row.sectionEnviroments.push_back(SectionEnviroment{cosmetic});
+  AddFlatLook(world, *row.Enviroment, scene);
   return row;
 }
 

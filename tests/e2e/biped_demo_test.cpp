@@ -1,10 +1,15 @@
+#include <algorithm>
 #include <string>
 
+#include "camera/camera_helpers.h"
 #include "characters/biped/biped.h"
 #include "content/biped_level.h"
+#include "platform/camera/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/settings_store.h"
+#include "platform/ui/controls.h"
+#include "props/colour/set_color.h"
 #include "props/cosmetic/cosmetic.h"
 #include "support/demo_run.h"
 #include "support/event_tape.h"
@@ -58,6 +63,34 @@ TEST_F(BipedDemo, WinWalksTheBipedThroughTheFinishPastTheCosmeticSection) {
   const auto* mesh = pillar->GetComponentInChildren<engine::MeshFilter>();
   ASSERT_NE(mesh, nullptr);
   EXPECT_NE(mesh->SharedMesh(), engine::GetPrimitive(engine::Primitive::Cylinder));
+
+  // The sky turned to dusk once the cosmetic section was placed.
+  const ChangeColor* sky = ChangeColor::TryInstance();
+  ASSERT_NE(sky, nullptr);
+  engine::PropertyBlock skyBlock;
+  sky->_renderer->GetPropertyBlock(skyBlock, 0);
+  const engine::Color top = skyBlock.GetColor(sky->IDColorTop);
+  EXPECT_NEAR(top.r, sky->Color1.r, 1e-4f);
+  EXPECT_NEAR(top.b, sky->Color1.b, 1e-4f);
+  EXPECT_NEAR(skyBlock.GetColor(sky->IDColorBottom).b, sky->Color2.b, 1e-4f);
+}
+
+// The level is drawn flat while it is played, and no longer once the next level is built.
+TEST_F(BipedDemo, TheLevelIsDrawnFlatWhileItIsPlayed) {
+  Play("biped_win.txt", 9.0f, content::kBipedLevelName);
+  ASSERT_GE(Find(Of("won")), 0);
+  const engine::Camera* camera = engine::Camera::Main();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->replacementShader, "Unlit");
+  EXPECT_EQ(camera->replacementTag, "RenderType");
+  ASSERT_TRUE(engine::Button::PressByName("NextLevelButton"));
+  tw.StepSeconds(1.0f);
+  const std::string next = "level " + std::to_string(level + 1) + " built:";
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return l.rfind(next, 0) == 0; }),
+            1);
+  EXPECT_TRUE(camera->replacementShader.empty());
+  EXPECT_TRUE(camera->replacementTag.empty());
 }
 
 TEST_F(BipedDemo, AHardPushBackFellsTheBipedAndRetryStandsANewOne) {
