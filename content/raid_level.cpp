@@ -11,6 +11,7 @@
 #include "content/authoring.h"
 #include "content/visuals.h"
 #include "flow/multi_object_pooler.h"
+#include "flow/object_pooler.h"
 #include "platform/animation/animation.h"
 #include "platform/feedback.h"
 #include "platform/log.h"
@@ -31,6 +32,8 @@ using engine::Vec3;
 // crew) meet only the ground.
 constexpr int kUnitLayer = 29;
 constexpr int kLimbLayer = 30;
+// The harbour's scouts meet nothing on their run (the castaways, the shore, the units).
+constexpr int kScoutLayer = 21;
 constexpr int kGroundMask = 1 << 0;
 
 constexpr float kIslandLine = 34.0f;  // where the boat runs aground
@@ -57,6 +60,10 @@ constexpr Vec3 kGuards[] = {{-3.0f, 0.0f, 46.0f}, {0.0f, 0.0f, 47.0f}, {3.0f, 0.
 constexpr Vec3 kHouses[] = {{-4.0f, 0.0f, 51.0f}, {0.0f, 0.0f, 52.0f}, {4.0f, 0.0f, 51.0f}};
 constexpr int kHouseLives = 2;
 constexpr int kCrewSeats = 3;
+// In front of the houses: a raider coming this near sends the scouts in from the harbour.
+constexpr Vec3 kVillage{0.0f, 0.0f, 50.0f};
+constexpr float kVillageReach = 3.0f;
+constexpr Color kScoutColour{0.35f, 0.85f, 0.95f};
 
 SceneObject* Block(SceneObject& parent, const char* name, const Vec3& at, const Vec3& size,
                    const Color& colour, bool solid) {
@@ -105,6 +112,7 @@ engine::PhysicsBody* UnitBody(SceneObject& o) {
 // The raider landed at the island: it stands on the ground it checks and falls as a ragdoll.
 engine::TemplatePtr RaiderTemplate() {
   return engine::MakeTemplate("Raider", [](SceneObject& o) {
+    o.SetTag("Raider");
     UnitBody(o);
     auto* anim = o.AddComponent<engine::AnimationController>();
     anim->AddState({"Idle", 1.0f, true, {}, {}});
@@ -117,6 +125,71 @@ engine::TemplatePtr RaiderTemplate() {
     raider->ChaseSpeed = 4.0f;
     raider->GrndLayerMask = kGroundMask;
     raider->RayCastGrndTrans.emplace_back(Child(o, "Feet", Vec3(0.0f, 0.3f, 0.0f)));
+  });
+}
+
+// A scout waiting in the harbour behind the boat's start (the spawner places it there): on the
+// attack signal it runs to the village and wrecks the houses with the raiders.
+engine::TemplatePtr ScoutTemplate() {
+  return engine::MakeTemplate(
+      "Scout",
+      [](SceneObject& o) {
+        auto* body = o.AddComponent<engine::PhysicsBody>();
+        body->SetKinematic(true);
+        body->SetUseGravity(false);
+        auto* reach = o.AddComponent<engine::BoxCollider>();
+        reach->SetSize(Vec3(0.6f, 1.4f, 0.6f));
+        reach->SetCenter(Vec3(0.0f, 0.7f, 0.0f));
+        reach->SetTrigger(true);
+        auto* anim = o.AddComponent<engine::AnimationController>();
+        using A = engine::AnimationController;
+        anim->AddParameter("Run", A::ParameterType::Bool);
+        anim->AddParameter("Attack", A::ParameterType::Bool);
+        anim->AddParameter("DieBlend", A::ParameterType::Float);
+        anim->AddParameter("Die", A::ParameterType::Trigger);
+        anim->AddState({"Idle", 1.0f, true, {}, {}});
+        AddBodyModel(o, kScoutColour);
+        o.SetLocalScale(Vec3(0.8f));
+        auto* scout = o.AddComponent<SimpleMoveTo>();
+        scout->mDuration = 4.0f;
+        scout->mCharAnim = anim;
+        scout->mCollider = reach;
+      },
+      "Player", kScoutLayer);
+}
+
+// The village's lookout: the first raider to come near the houses signals the attack at the
+// village (once per attempt).
+void AuthorLookout(SceneObject& section) {
+  SceneObject* o = Child(section, "Lookout", kVillage + Vec3(0.0f, 0.5f, 0.0f));
+  auto* lookout = o->AddComponent<ChecKNearByEvent>();
+  lookout->TriggerRadius = kVillageReach;
+  lookout->TagsToCheck = {"Raider"};
+  const engine::Ref<SceneObject> village(o);
+  lookout->NewEventOnTrigger.AddListener([village] {
+    if (SceneObject* v = village.Get()) {
+      MMGameEvent::Trigger(engine::Text(GameEventNames::ATTAAACK),
+                           v->Position() - Vec3(0.0f, 0.5f, 0.0f));
+    }
+  });
+}
+
+// The harbour's two scouts, placed at every start; back to the pool once the level is left.
+void AuthorScoutSpawner(engine::World& world, SceneObject& environment) {
+  SceneObject* o = world.CreateObject("ScoutSpawner", &environment);
+  auto* spawner = o->AddComponent<PlayerSpawnerControl>();
+  spawner->NumOfPlayers = 2;
+  spawner->XStart = -1.0f;
+  spawner->XOffset = 2.0f;
+  const engine::Ref<PlayerSpawnerControl> spawnerRef(spawner);
+  o->AddComponent<ActionOnDisable>()->onDisableEvent.AddListener([spawnerRef] {
+    PlayerSpawnerControl* s = spawnerRef.Get();
+    ObjectPooler* pool = ObjectPooler::SharedInstance.Get();
+    if (s == nullptr || pool == nullptr) return;
+    for (const auto& scout : s->allPlayers) {
+      if (SceneObject* p = scout.Get()) pool->ReturnToPool(p);
+    }
+    s->allPlayers.clear();
   });
 }
 
@@ -274,6 +347,7 @@ engine::TemplatePtr RaidSection(const engine::TemplatePtr& raider,
         i = 0;
         for (const Vec3& at : kHouses)
           AuthorHouse(root, i++, at);
+        AuthorLookout(root);
         SceneObject* boat = AuthorBoat(root, crewRagdoll);
         // The shore: the boat stops and the island is reached.
         SceneObject* shore = Child(root, "Shore", Vec3(0.0f, 0.5f, kIslandLine));
@@ -301,20 +375,24 @@ engine::TemplatePtr RaidGoal() {
 }  // namespace
 
 LevelData AddRaidLevel(engine::World& world, engine::Scene& scene) {
-  auto* sectionPool = FindInRoots<ZINTMultiObjectPooler>(scene);
-  if (sectionPool == nullptr) {
-    engine::Log::Error("AddRaidLevel: the scene needs the section pool");
-    return {};
-  }
+  const LevelPools pools = FindLevelPools(scene, "AddRaidLevel");
+  if (!pools) return {};
+  ZINTMultiObjectPooler* sectionPool = pools.section;
   engine::Physics::IgnoreLayerCollision(kUnitLayer, kUnitLayer);
   engine::Physics::IgnoreLayerCollision(kUnitLayer, kLimbLayer);
   engine::Physics::IgnoreLayerCollision(kLimbLayer, kLimbLayer);
+  for (int layer : {0, kUnitLayer, kLimbLayer, kScoutLayer})
+    engine::Physics::IgnoreLayerCollision(kScoutLayer, layer);
   const engine::TemplatePtr raider = RaiderTemplate();
   const engine::TemplatePtr crewRagdoll = CrewRagdollTemplate();
   sectionPool->Pool.push_back({raider, 4, true, true});
   sectionPool->Pool.push_back({crewRagdoll, 2, true, true});
-  return OneSectionLevel(world, *sectionPool, kRaidLevelName, RaidSection(raider, crewRagdoll),
-                         RaidGoal(), kSectionLength + 8.0f);
+  pools.general->itemsToPool.push_back({ScoutTemplate(), 2, true, true});
+  LevelData row =
+      OneSectionLevel(world, *sectionPool, kRaidLevelName, RaidSection(raider, crewRagdoll),
+                      RaidGoal(), kSectionLength + 8.0f);
+  AuthorScoutSpawner(world, *row.Enviroment);
+  return row;
 }
 
 }  // namespace content

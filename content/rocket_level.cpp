@@ -226,12 +226,14 @@ void EventGate(SceneObject& section, const char* name, float z, const char* even
   volume->SetTrigger(true);
   auto* relay = gate->AddComponent<ZINTOnTriggerAction>();
   relay->CheckTags = {"Player"};
-  const engine::Text event(eventName);
   if (value != nullptr) {
+    const engine::Text event(eventName);
     const engine::ValueText v(value);
     relay->newEventEnter.AddListener([event, v] { MMGameEvent::Trigger(event, v); });
   } else {
-    relay->newEventEnter.AddListener([event] { MMGameEvent::Trigger(event); });
+    auto* raise = gate->AddComponent<HelpTriggerGameEvent>();
+    raise->GameEventName = eventName;
+    relay->newEventEnter.Add(raise, "TriggerGameEvent");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "camera/camera_mgr.h"
+#include "characters/raid/raid_manager.h"
 #include "content/throw_level.h"
 #include "flow/level_reactions.h"
 #include "platform/camera/rig.h"
@@ -86,9 +87,15 @@ TEST_P(LevelScope, OnlyThePlayedLevelsObjectsAreLiveThroughItsWinDemo) {
     EXPECT_EQ(env->ActiveInHierarchy(), static_cast<int>(i) == level)
         << builder->levelsData[i].rootLevel->Name();
   }
-  // The throw-mechanic levels' throwers stay scene roots, switched with their level.
+  // The throw-mechanic levels' throwers stay scene roots, switched with their level; so do the
+  // players a level's spawner places.
   const auto ownedByLevel = [&](const engine::SceneObject& o) {
     if (o.IsChildOf(root)) return true;
+    for (const PlayerSpawnerControl* s : engine::FindObjectsOfType<PlayerSpawnerControl>()) {
+      for (const auto& ref : s->allPlayers) {
+        if (&o == ref.Get() && s->Owner().IsChildOf(root)) return true;
+      }
+    }
     for (const SwitchWithLevel* s : engine::FindObjectsOfType<SwitchWithLevel>()) {
       for (const auto& ref : s->Objects) {
         if (o.IsChildOf(ref.Get()) && s->Owner().IsChildOf(root)) return true;

@@ -1,11 +1,15 @@
 #include <string>
+#include <vector>
 
 #include "characters/raid/raid_manager.h"
 #include "characters/raid/raid_units.h"
 #include "content/raid_level.h"
+#include "platform/animation/animation.h"
 #include "platform/settings_store.h"
+#include "platform/ui/controls.h"
 #include "platform/world.h"
 #include "support/demo_run.h"
+#include "support/event_tape.h"
 
 namespace {
 
@@ -16,6 +20,15 @@ class RaidDemo : public DemoRun {
     const int at = Find(line, from + 1);
     EXPECT_GT(at, from) << line;
     return at < 0 ? static_cast<int>(lines.size()) : at;
+  }
+  // The harbour's scouts the spawner placed for this attempt.
+  static std::vector<const engine::SceneObject*> Scouts() {
+    std::vector<const engine::SceneObject*> scouts;
+    if (const PlayerSpawnerControl* spawner = PlayerSpawnerControl::TryInstance()) {
+      for (const auto& ref : spawner->allPlayers)
+        if (ref) scouts.push_back(ref.Get());
+    }
+    return scouts;
   }
   static int Standing() {
     int n = 0;
@@ -28,6 +41,7 @@ class RaidDemo : public DemoRun {
 // The boat picks up the three castaways and misses the spikes, four raiders land, the three
 // guards fall one after the other, then the three houses: the sixth fallen enemy wins.
 TEST_F(RaidDemo, WinPicksUpTheCrewThenTheGuardsAndHousesFall) {
+  GameEventTape events;
   Play("raid_win.txt", 23.5f, content::kRaidLevelName);
   EXPECT_GE(Find("level " + std::to_string(level) + " built: RaidRoad@0 GOAL_Raid@57 points 6"), 0);
   int at = Find("SectionStart");
@@ -62,6 +76,35 @@ TEST_F(RaidDemo, WinPicksUpTheCrewThenTheGuardsAndHousesFall) {
   ASSERT_EQ(builder->allHausTargets.size(), 3u);
   for (const auto& h : builder->allHausTargets)
     EXPECT_TRUE(h && h->HausIsDestoryed);
+  // The first raider near the houses sent the harbour's two scouts in: they ran the length of
+  // the section and set about the houses with the raiders.
+  EXPECT_EQ(events.CountName("ATTAAACK"), 1);
+  const auto scouts = Scouts();
+  ASSERT_EQ(scouts.size(), 2u);
+  for (const engine::SceneObject* scout : scouts) {
+    EXPECT_TRUE(scout->ActiveInHierarchy());
+    EXPECT_EQ(scout->Parent(), nullptr);
+    EXPECT_GT(scout->Position().z, 45.0f);
+    EXPECT_TRUE(scout->GetComponent<engine::AnimationController>()->GetBool("Attack"));
+    EXPECT_FALSE(scout->GetComponent<SimpleMoveTo>()->isDead);
+  }
+}
+
+// Leaving the level for the next one sends the scouts back to the pool.
+TEST_F(RaidDemo, TheScoutsGoBackToThePoolWhenTheNextLevelIsBuilt) {
+  Play("raid_win.txt", 23.5f, content::kRaidLevelName);
+  ASSERT_GE(Find(Of("won")), 0);
+  std::vector<engine::Ref<engine::SceneObject>> scouts;
+  for (const engine::SceneObject* scout : Scouts())
+    scouts.emplace_back(const_cast<engine::SceneObject*>(scout));
+  ASSERT_EQ(scouts.size(), 2u);
+  ASSERT_TRUE(engine::Button::PressByName("NextLevelButton"));
+  tw.StepSeconds(1.0f);
+  for (const auto& scout : scouts) {
+    ASSERT_TRUE(scout);
+    EXPECT_FALSE(scout->ActiveInHierarchy());
+  }
+  EXPECT_TRUE(Scouts().empty());
 }
 
 // A spike throws the only crew member overboard, the one raider falls to the guards; the retry
@@ -104,6 +147,16 @@ TEST_F(RaidDemo, LoseAndRetryLandTheirOwnRaidersFromAFreshSection) {
   ASSERT_EQ(builder->allHausTargets.size(), 3u);
   for (const auto& h : builder->allHausTargets)
     EXPECT_TRUE(h && !h->HausIsDestoryed);
+  // No raider came near the houses: the scouts, placed again for the retry, wait in the
+  // harbour behind the boat's start.
+  const auto scouts = Scouts();
+  ASSERT_EQ(scouts.size(), 2u);
+  EXPECT_NEAR(scouts[0]->Position().x, -1.0f, 1e-4f);
+  EXPECT_NEAR(scouts[1]->Position().x, 1.0f, 1e-4f);
+  for (const engine::SceneObject* scout : scouts) {
+    EXPECT_TRUE(scout->ActiveInHierarchy());
+    EXPECT_NEAR(scout->Position().z, -10.0f, 1e-4f);
+  }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ class RocketDemo : public DemoRun {
 };
 
 TEST_F(RocketDemo, WinPlacesAndFiresTheRocketAndBombsTheRestFromThePlane) {
+  GameEventTape events;
   Play("rocket_win.txt", 16.0f, content::kRocketLevelName);
   const int won = Find(L("won level "));
   ASSERT_GE(won, 0);
@@ -42,6 +43,11 @@ TEST_F(RocketDemo, WinPlacesAndFiresTheRocketAndBombsTheRestFromThePlane) {
   EXPECT_LT(drop, won);
   EXPECT_EQ(Count("rocket placed"), 1);
   EXPECT_EQ(Count(L("lost level ")), 0);
+  // The gate at the start of the bombing range readied the plane, once.
+  EXPECT_EQ(events.CountName("READYTOBOMB"), 1);
+  const auto* gate = engine::World::Get().FindObjectOfType<HelpTriggerGameEvent>();
+  ASSERT_NE(gate, nullptr);
+  EXPECT_EQ(gate->Owner().Name(), "BombingRangeStart");
   EXPECT_EQ(engine::SettingsStore::GetInt("MaxPassedLevel"), level + 1);
 }
 

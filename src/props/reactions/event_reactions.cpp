@@ -11,6 +11,15 @@ namespace names = GameEventNames;
 
 namespace {
 
+// The editor-bound raises, by name.
+const bool kRegistered = [] {
+  engine::RegisterOperation<HelpTriggerGameEvent>("TriggerGameEvent",
+                                                  &HelpTriggerGameEvent::TriggerGameEvent);
+  engine::RegisterOperation<HelpTriggerGameEvent, std::string>(
+      "TriggerCustomGEN", &HelpTriggerGameEvent::TriggerCustomGEN);
+  return true;
+}();
+
 // What a contact calls the other side: the body's object when there is one.
 const engine::SceneObject* ContactTransform(const engine::Contact& contact) {
   if (const engine::SceneObject* o = contact.bodyObject.Get()) return o;

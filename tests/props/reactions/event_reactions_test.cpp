@@ -321,9 +321,16 @@ TEST_F(ReactionTest, HelperRaisesItsNameOrTheGivenOne) {
   helper->Owner().SetActive(true);
   helper->TriggerGameEvent();
   helper->TriggerCustomGEN("GOODFLY");
-  ASSERT_EQ(log->events.size(), 2u);
+  // Bound by name, as an editor list calls them.
+  engine::BoundEventList list;
+  list.Add(helper, "TriggerGameEvent");
+  list.Add(helper, "TriggerCustomGEN", std::string("READYTOBOMB"));
+  list.Invoke();
+  ASSERT_EQ(log->events.size(), 4u);
   EXPECT_EQ(log->events[0].rfind("SomeGameEentName:", 0), 0u);
   EXPECT_EQ(log->events[1].rfind("GOODFLY:", 0), 0u);
+  EXPECT_EQ(log->events[2].rfind("SomeGameEentName:", 0), 0u);
+  EXPECT_EQ(log->events[3].rfind("READYTOBOMB:", 0), 0u);
 }
 
 TEST_F(ReactionTest, LeaveRelayNeedsTheTagAndSpeed) {
