@@ -16,6 +16,7 @@
 #include "platform/scene.h"
 #include "platform/world.h"
 #include "props/contact/contact_props.h"
+#include "props/reactions/event_reactions.h"
 #include "weapons/bombs/explode_me.h"
 #include "weapons/guns/turret.h"
 #include "weapons/throw/pickup.h"
@@ -31,6 +32,8 @@ constexpr engine::Color kGroundColour{0.6f, 0.55f, 0.5f};
 constexpr engine::Color kPistolColour{0.15f, 0.15f, 0.2f};
 constexpr engine::Color kLaserColour{1.0f, 0.1f, 0.1f};
 constexpr engine::Color kVanColour{0.95f, 0.55f, 0.1f};
+constexpr engine::Color kPoleColour{0.9f, 0.9f, 0.85f};
+constexpr engine::Color kFlagColour{0.2f, 0.75f, 0.3f};
 
 // The hand's plane and the targets' hover height: the shots leave the dragged pistol level.
 constexpr float kAimHeight = 1.8f;
@@ -90,6 +93,30 @@ void AuthorVan(SceneObject& section) {
   hide->SetEnabled(false);
 }
 
+// A flag on its pole, held up by a joint, on the right of the range short of the targets: a
+// blast that tears it loose wins the level.
+void AuthorFlag(SceneObject& section) {
+  SceneObject* flag = Child(section, "Flag", Vec3(1.5f, 0.75f, 4.0f));
+  const Vec3 pole(0.15f, 1.5f, 0.15f);
+  flag->AddComponent<engine::BoxCollider>()->SetSize(pole);
+  flag->AddComponent<engine::PhysicsBody>()->SetMass(0.5f);
+  flag->AddComponent<engine::ConfigurableJoint>();
+  AddModel(*flag, engine::Primitive::Box, kPoleColour, pole);
+  AddModel(*flag, engine::Primitive::Box, kFlagColour, Vec3(0.6f, 0.4f, 0.03f),
+           Vec3(0.35f, 0.5f, 0.0f), "Cloth");
+  flag->AddComponent<ZINTActionOnCollision>()->RemoveJoint = true;
+}
+
+// Whatever the hand threw landing hard on the ground earns a word of praise.
+void AddHardLandingPraise(SceneObject& section) {
+  SceneObject* ground = section.Find("Ground");
+  auto* landing = ground->AddComponent<DoActionOnLeave>();
+  landing->ConditionTag = "Weapon";
+  auto* praise = ground->AddComponent<HelpTriggerGameEvent>();
+  praise->GameEventName = GameEventNames::SHOWMOTIVATION;
+  landing->eventEnterTrigger.Add(praise, "TriggerGameEvent");
+}
+
 engine::TemplatePtr AimSectionTemplate(const engine::TemplatePtr& shell) {
   return engine::MakeTemplate(
       "AimSection1",
@@ -97,6 +124,8 @@ engine::TemplatePtr AimSectionTemplate(const engine::TemplatePtr& shell) {
         AuthorSectionBase(root, kGroundColour);
         AuthorPistol(root, shell);
         AuthorVan(root);
+        AuthorFlag(root);
+        AddHardLandingPraise(root);
         AuthorHoverTarget(root, "Crate", Vec3(-2.5f, kAimHeight, 12.0f), true, 1.2f);
         AuthorHoverTarget(root, "Vase", Vec3(3.0f, kAimHeight, 12.0f), false, 1.2f);
       },

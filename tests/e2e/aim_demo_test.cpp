@@ -7,6 +7,7 @@
 #include "platform/render/renderer.h"
 #include "platform/settings_store.h"
 #include "props/contact/contact_props.h"
+#include "props/reactions/event_reactions.h"
 #include "support/demo_run.h"
 #include "support/event_tape.h"
 #include "weapons/bombs/explode_me.h"
@@ -63,7 +64,7 @@ TEST_F(AimDemo, LoseBringsTheVaseDownAndTheThrownPistolStopsFiring) {
   EXPECT_EQ(ShellsOut(), 0);
 }
 
-TEST_F(AimDemo, TheThrownVanLandsAndGoesOffHalfASecondLater) {
+TEST_F(AimDemo, TheThrownVanGoesOffHalfASecondAfterLandingAndItsBlastFreesTheFlagToWin) {
   GameEventTape events;
   Play("aim_van.txt", 2.3f, content::kAimLevelName);
   const HideAndExpl* hide = nullptr;
@@ -80,9 +81,10 @@ TEST_F(AimDemo, TheThrownVanLandsAndGoesOffHalfASecondLater) {
   const ExplodeMe* blast = van.GetComponent<ExplodeMe>();
   EXPECT_FALSE(blast->HasExploded());
   tw.StepSeconds(0.7f);
-  // Landed on the ground, still there for half a second.
+  // Landed hard on the ground (a word of praise), still there for half a second.
   ASSERT_TRUE(hide->Triggered());
   EXPECT_FALSE(blast->HasExploded());
+  EXPECT_GE(events.CountName("SHOWMOTIVATION"), 1);
   tw.StepSeconds(0.8f);
   // Gone in its blast, which knocked the pistol lying next to it away.
   EXPECT_TRUE(blast->HasExploded());
@@ -90,9 +92,16 @@ TEST_F(AimDemo, TheThrownVanLandsAndGoesOffHalfASecondLater) {
   EXPECT_FALSE(van.GetComponentInChildren<engine::MeshRenderer>()->Enabled());
   EXPECT_FALSE(van.GetComponent<engine::PhysicsBody>()->DetectCollisions());
   EXPECT_GT(glm::length(pistol->Position() - pistolAt), 0.5f);
-  // Neither target was touched: the level goes on.
-  EXPECT_EQ(Count(Of("won")), 0);
+  // It tore the flag loose, which won the level; neither target was touched.
+  const ZINTActionOnCollision* flag =
+      van.Parent()->Find("Flag")->GetComponent<ZINTActionOnCollision>();
+  EXPECT_FALSE(flag->HasJoint());
+  EXPECT_EQ(events.CountName("SectionCompleted"), 1);
+  EXPECT_GE(Find(Of("won")), 0);
   EXPECT_EQ(Count(Of("lost")), 0);
+  EXPECT_EQ(events.CountName("CHECKPINS"), 0);
+  tw.StepSeconds(1.0f);
+  EXPECT_LT(flag->Owner().Position().y, 0.75f - 0.2f);
 }
 
 }  // namespace
