@@ -67,6 +67,7 @@ constexpr Obstacle kObstacles[] = {
 };
 constexpr float kBonusStretchZ = 40.0f;
 constexpr float kLauncherX = 5.5f;
+constexpr float kSawRadius = 0.4f;
 constexpr float kPostZ[] = {14.0f, 26.0f, 38.0f};
 
 // A box obstacle drawn by its own mesh (the saw cuts the mesh of the object it meets).
@@ -144,18 +145,21 @@ void AuthorRunner(SceneObject& road, const engine::MaterialPtr& cross) {
   runner->xMax = 2.0f;
 
   SceneObject* arm = Child(*o, "SawArm", Vec3(0.0f, 0.5f, 0.0f));
-  SceneObject* s = Child(*arm, "Saw", Vec3(0.0f, 0.25f, 2.75f));
+  // Pivoted at the disc's lowest point, so a grown saw rises from the road instead of sinking
+  // into it (the road sticks it).
+  SceneObject* s = Child(*arm, "Saw", Vec3(0.0f, 0.25f - kSawRadius, 2.75f));
   s->SetLocalScale(Vec3(1.0f));
   auto* sawBody = s->AddComponent<engine::PhysicsBody>();
   sawBody->SetKinematic(true);
   sawBody->SetUseGravity(false);
   auto* trigger = s->AddComponent<engine::SphereCollider>();
-  trigger->SetRadius(0.4f);
+  trigger->SetRadius(kSawRadius);
+  trigger->SetCenter(Vec3(0.0f, kSawRadius, 0.0f));
   trigger->SetTrigger(true);
   auto* saw = s->AddComponent<SawScript>();
   saw->TagsGotStuck = {"Ground", "Player", "Spike"};
   // The saw's breakable model stays for the next attempt.
-  SceneObject* breakable = Child(*s, "SawModel");
+  SceneObject* breakable = Child(*s, "SawModel", Vec3(0.0f, kSawRadius, 0.0f));
   SceneObject* disc = Child(*breakable, "Disc");
   disc->SetLocalRotation(engine::Euler(0.0f, 0.0f, 90.0f));
   AddModel(*disc, Primitive::Cylinder, kSawColour, Vec3(0.8f, 0.05f, 0.8f));
@@ -163,7 +167,7 @@ void AuthorRunner(SceneObject& road, const engine::MaterialPtr& cross) {
   parts->model = disc;
   parts->destroyOnDisable = false;
   saw->ExplodeParts = parts;
-  SceneObject* cutter = Child(*s, "SawSplitter");
+  SceneObject* cutter = Child(*s, "SawSplitter", Vec3(0.0f, kSawRadius, 0.0f));
   cutter->SetLocalRotation(engine::Euler(0.0f, 0.0f, 90.0f));  // a vertical cut along the road
   auto* splitter = cutter->AddComponent<SplitterTrevok>();
   splitter->cross = cross;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,9 +68,13 @@ class SceneObject : public Object {
   }
   const Vec3& LocalScale() const { return localScale_; }
   void SetLocalScale(const Vec3& s) {
+    if (s != localScale_) ++scaleChanges_;
     localScale_ = s;
     MarkWorldDirty();
   }
+  // Counts local scale changes of every object: physics checks its colliders' sizes only when it
+  // moved since the last step.
+  static std::uint64_t ScaleChanges() { return scaleChanges_; }
   Vec3 LocalEulerAngles() const { return ToEuler(localRotation_); }
   void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Euler(degrees)); }
   Vec3 Position() const {
@@ -152,6 +158,7 @@ class SceneObject : public Object {
   Vec3 localPosition_{0.0f};
   Quat localRotation_ = Identity();
   Vec3 localScale_{1.0f};
+  static inline std::uint64_t scaleChanges_ = 0;
   mutable bool worldDirty_ = true;
   mutable Vec3 worldPosition_{0.0f};
   mutable Quat worldRotation_ = Identity();

@@ -726,7 +726,7 @@ TEST(WindowTest, PuffBallLevelShowsTheBallBlownUpAtTheDoorThenTheOpenRoad) {
   // point, with the ring of balls it turned into on either side of it.
   const Picture& open = shots[1];
   EXPECT_LT(open.Share(200, 1200, 420, 1400, grey), 0.05);
-  EXPECT_GT(open.Share(510, 1230, 570, 1280, Pink), 0.9);
+  EXPECT_GT(open.Share(515, 1350, 565, 1400, Pink), 0.9);
   EXPECT_GT(open.Share(425, 1225, 445, 1250, Pink), 0.5);
   EXPECT_GT(open.Share(635, 1225, 655, 1250, Pink), 0.5);
 }

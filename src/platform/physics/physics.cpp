@@ -89,7 +89,8 @@ void Collider::SetCenter(const Vec3& center) {
 }
 
 Bounds Collider::WorldBounds() const {
-  if (world_ != nullptr && (dirty_ || !shape_)) world_->Sync();
+  if (world_ != nullptr && (dirty_ || !shape_ || glm::abs(Owner().LossyScale()) != builtScale_))
+    world_->Sync();
   const Vec3 centre = Owner().TransformPoint(center_);
   if (!shape_) return Bounds{centre, centre};
   btVector3 mn, mx;

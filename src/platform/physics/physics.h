@@ -129,6 +129,7 @@ class Collider : public Component {
   int layer_ = 0;
   Vec3 pushedPos_{0.0f};
   Quat pushedRot_ = Identity();
+  Vec3 builtScale_{1.0f};  // the object's scale when the shape was built
 };
 
 class BoxCollider : public Collider {

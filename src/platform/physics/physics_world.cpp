@@ -220,6 +220,24 @@ void PhysicsWorld::Forget(Joint& j) {
 }
 
 void PhysicsWorld::Sync() {
+  // A collider follows its object's scale: one that grew or shrank since its shape was built is
+  // built again (a growing ball reaches what it grows into).
+  if (SceneObject::ScaleChanges() != seenScaleChanges_) {
+    seenScaleChanges_ = SceneObject::ScaleChanges();
+    const auto check = [](Collider& c) {
+      if (!c.shape_ || c.dirty_) return;
+      const Vec3 now = glm::abs(c.Owner().LossyScale());
+      const Vec3 d = glm::abs(now - c.builtScale_);
+      if (d.x + d.y + d.z > 1e-4f * (1.0f + c.builtScale_.x + c.builtScale_.y + c.builtScale_.z))
+        c.MarkDirty();
+    };
+    for (Collider* c : standalone_)
+      check(*c);
+    for (PhysicsBody* b : bodies_) {
+      for (Collider* c : b->members_)
+        check(*c);
+    }
+  }
   while (!dirtyColliders_.empty() || !dirtyBodies_.empty()) {
     std::vector<Ref<Collider>> colliders;
     colliders.swap(dirtyColliders_);
@@ -345,7 +363,8 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
     DetachBody(*found);
     MarkDirty(*found);
   }
-  c.shape_ = c.BuildShape(glm::abs(c.Owner().LossyScale()));
+  c.builtScale_ = glm::abs(c.Owner().LossyScale());
+  c.shape_ = c.BuildShape(c.builtScale_);
   if (c.serial_ == 0) c.serial_ = ++g_serial;
   c.layer_ = c.Owner().Layer();
   if (found == nullptr || c.isTrigger_) AddColliderObject(c);

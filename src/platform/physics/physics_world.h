@@ -122,6 +122,7 @@ class PhysicsWorld {
   std::vector<PhysicsBody*> bodies_;   // bodies in the simulation, parents first
   std::vector<Joint*> joints_;
   bool bodiesUnsorted_ = false;
+  std::uint64_t seenScaleChanges_ = 0;
   std::set<std::pair<int, int>> ignored_;
 
   std::vector<PairRecord> pairs_;  // sorted by (sa, sb)
