@@ -174,7 +174,8 @@ void AuthorCarrier(World& world, SceneObject& environment, const engine::Templat
 // The timed section: the time left as text and as a bar going from green to red.
 void AuthorTimer(World& world, SceneObject& environment) {
   SceneObject* canvas = world.CreateObject("PlatesHud", &environment);
-  canvas->AddComponent<engine::Canvas>();
+  // Under the game's screens: the won and death panels cover the time left.
+  canvas->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
   canvas->AddComponent<engine::RectLayout>()->Stretch();
   auto* timer = canvas->AddComponent<TimerWithProgress>();
   timer->StartTime = kTimedSeconds;
