@@ -144,6 +144,16 @@ engine::TemplatePtr BipedSection(engine::Ref<Korvani::Tools::MyGameManager> flow
         AuthorSectionBase(root, kGroundColour);
         Example* biped = AuthorBiped(root, Vec3(0.0f, 0.0f, 0.0f));
         FollowShot(root, *biped->PlayerParts[0].Get(), "BipedCam", 25.0f);
+        // The camera holds its line behind the start (taken where the section is placed) and
+        // watches the biped walk away to the finish, following it only across and up.
+        SceneObject* cam = root.Find("BipedCam");
+        const engine::Ref<LockCameraZ> lock(cam->AddComponent<LockCameraZ>());
+        const engine::Ref<SceneObject> camRef(cam);
+        auto* placed = root.Find("Active")->AddComponent<DoActionOnEnable>();
+        placed->isActive = true;
+        placed->eventOnEnable.AddListener([lock, camRef] {
+          if (lock && camRef) lock->m_ZPosition = camRef->Position().z;
+        });
         auto* push = Child(root, "PushButton")->AddComponent<engine::Button>();
         auto* raiser = push->Owner().AddComponent<Korvani::Tools::ButtonMMGameEvent>();
         push->OnClick().Add(raiser, "ButtonAction", std::string(GameEventNames::ROCKETCONFIRM));

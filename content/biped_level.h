@@ -21,9 +21,11 @@ inline constexpr const char* kBipedLevelName = "BipedLevel";
 // bouncing in a pen, one with googly eyes, billboards, a spinner, a slowly falling crate under
 // its canopy, a dissolving block, a pillar with smoothed normals, a ground marker and a sky
 // that turns to dusk once the section is placed), then the goal, as section-pool rows. The
-// level is drawn flat (the main camera's unlit replacement shader) while it is played. "PushButton" switches the biped's pushes on: it walks through the
-// finish, which wins; the Up key pushes it back hard: it goes limp and falls onto the floor
-// sensor, which loses. Call it after the pools and the level flow's objects are created.
+// level is drawn flat (the main camera's unlit replacement shader) while it is played; its
+// camera keeps its line behind the start and follows the biped only across and up. "PushButton"
+// switches the biped's pushes on: it walks through the finish, which wins; the Up key pushes it
+// back hard: it goes limp and falls onto the floor sensor, which loses. Call it after the pools and
+// the level flow's objects are created.
 LevelData AddBipedLevel(engine::World& world, engine::Scene& scene);
 
 // A self-balancing biped standing with its feet at `local` under `parent`: eleven parts in the

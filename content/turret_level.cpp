@@ -1,5 +1,8 @@
 #include "content/turret_level.h"
 
+#include <cmath>
+
+#include "camera/camera_helpers.h"
 #include "content/authoring.h"
 #include "content/gun_level.h"
 #include "content/throw_level.h"
@@ -166,7 +169,16 @@ LevelData AddTurretLevel(World& world, engine::Scene& scene) {
 
   LevelData row = OneSectionLevel(world, *sectionPool, "TurretLevel", section, goal, 24.0f);
   AuthorTurret(world, *row.Enviroment, shell);
-  AddLevelShot(row, "TurretCam", Vec3(0.0f, 7.5f, -7.0f), 35.0f);
+  const Vec3 camAt(0.0f, 7.5f, -7.0f);
+  constexpr float kCamPitch = 35.0f;
+  AddLevelShot(row, "TurretCam", camAt, kCamPitch);
+  // The turret turns on the keys, so the finger is free to orbit and pinch-zoom the view
+  // around the point of the arena the camera looks at.
+  const float pitch = glm::radians(kCamPitch);
+  const float reach = camAt.y / std::sin(pitch);
+  SceneObject* centre = Child(*row.Enviroment, "TurretCamTarget",
+                              camAt + Vec3(0.0f, -camAt.y, reach * std::cos(pitch)));
+  row.Enviroment->Find("TurretCam")->AddComponent<ZINTRotateAndZoomCam>()->target = centre;
   return row;
 }
 

@@ -58,8 +58,9 @@ engine::TemplatePtr TurretShellTemplate();
 // the right (bringing it down loses); the turret stands in the level's environment, turned by
 // the "Horizontal" axis, and fires a pooled shell every second from the section's start, the
 // shell pushing what it hits up and off its hover. A bounce shot marks the arena's walls when
-// the level is built. Returns the row for the level table; the level is named "TurretLevel"
-// (its root object).
+// the level is built. One finger orbits the level's camera about the arena's centre and two
+// fingers zoom it. Returns the row for the level table; the level is named "TurretLevel" (its
+// root object).
 LevelData AddTurretLevel(engine::World& world, engine::Scene& scene);
 
 }  // namespace content

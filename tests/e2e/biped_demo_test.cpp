@@ -5,6 +5,7 @@
 #include "characters/biped/biped.h"
 #include "content/biped_level.h"
 #include "platform/camera/camera.h"
+#include "platform/camera/rig.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/settings_store.h"
@@ -40,6 +41,15 @@ TEST_F(BipedDemo, WinWalksTheBipedThroughTheFinishPastTheCosmeticSection) {
   for (const auto& joint : biped->JointParts)
     EXPECT_FALSE(joint);
   EXPECT_LT(biped->PlayerParts[0]->Position().y, 0.6f);
+  // Its camera kept its line behind the start and followed it only across and up.
+  engine::CameraShot* shot =
+      engine::FindObjectOfType<LockCameraZ>()->GetComponent<engine::CameraShot>();
+  engine::Vec3 at(0.0f);
+  engine::Quat turn = engine::Identity();
+  shot->ComputePose(at, turn);
+  const engine::SceneObject& section = *shot->Owner().Parent();
+  EXPECT_FLOAT_EQ(at.z, section.Position().z - 7.0f);
+  EXPECT_GT(biped->PlayerParts[0]->Position().z, section.Position().z + 5.0f);
 
   // The cosmetic section ran beside it.
   for (const BallBouncer* ball : engine::FindObjectsOfType<BallBouncer>()) {

@@ -785,14 +785,15 @@ TEST(WindowTest, BipedLevelShowsTheBipedWalkingToTheFinish) {
   }
   const Picture play = LevelShot(display, content::kBipedLevelName, "biped_win.txt", 300, "4.0");
   ASSERT_GT(play.width, 100);
-  // The orange body of the biped upright in the middle, seen from behind, the white finish
-  // line across the ground ahead of it.
-  EXPECT_GT(play.Share(505, 530, 575, 590,
-                       [](const unsigned char* p) {
-                         return p[0] > 200 && p[1] > 100 && p[1] < 180 && p[2] < 90;
-                       }),
-            0.8);
-  EXPECT_GT(play.Share(150, 778, 930, 786, Near(1.0f, 1.0f, 1.0f, 40)), 0.8);
+  // The orange body of the biped upright in the middle, seen from behind by the camera that
+  // keeps its line behind the start, the white finish line across the ground ahead of it; none
+  // of the body where a camera following it along would show it.
+  auto orange = [](const unsigned char* p) {
+    return p[0] > 200 && p[1] > 100 && p[1] < 180 && p[2] < 90;
+  };
+  EXPECT_GT(play.Share(510, 700, 570, 800, orange), 0.8);
+  EXPECT_GT(play.Share(150, 906, 930, 913, Near(1.0f, 1.0f, 1.0f, 40)), 0.8);
+  EXPECT_LT(play.Share(505, 530, 575, 590, orange), 0.05);
 }
 
 TEST(WindowTest, RaidLevelShowsTheFourRaidersMeetingTheGuardsBeforeTheHouses) {
