@@ -1,5 +1,6 @@
 #include "platform/crypto/crypto.h"
 
+#include <dlfcn.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -8,12 +9,50 @@
 #include <random>
 
 #include "platform/log.h"
+#include "platform/shared_library.h"
 
 namespace engine::crypto {
 namespace {
 
+// libcrypto is loaded on the first use: a game that never talks to a score server does without
+// it, and it is one of the costliest libraries to map and relocate at launch.
+#define KORVANI_CRYPTO_FUNCTIONS(X) \
+  X(EVP_CIPHER_CTX_new)             \
+  X(EVP_CIPHER_CTX_free)            \
+  X(EVP_CipherInit_ex2)             \
+  X(EVP_CipherUpdate)               \
+  X(EVP_CipherFinal_ex)             \
+  X(EVP_des_ede_ecb)                \
+  X(EVP_Digest)                     \
+  X(EVP_md5)                        \
+  X(RAND_bytes)                     \
+  X(CRYPTO_memcmp)
+
+struct CryptoApi {
+#define KORVANI_CRYPTO_POINTER(name) decltype(&::name) name = nullptr;
+  KORVANI_CRYPTO_FUNCTIONS(KORVANI_CRYPTO_POINTER)
+#undef KORVANI_CRYPTO_POINTER
+};
+
+// Null when libcrypto cannot be loaded (reported once).
+const CryptoApi* Api() {
+  static const CryptoApi* api = []() -> const CryptoApi* {
+    void* library = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+    static CryptoApi c;
+#define KORVANI_CRYPTO_BIND(name) &&BindSymbol(library, #name, c.name)
+    const bool ok = library != nullptr KORVANI_CRYPTO_FUNCTIONS(KORVANI_CRYPTO_BIND);
+#undef KORVANI_CRYPTO_BIND
+    if (!ok) {
+      Log::Error("crypto: libcrypto.so.3 cannot be loaded");
+      return nullptr;
+    }
+    return &c;
+  }();
+  return api;
+}
+
 struct CipherContextDeleter {
-  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+  void operator()(EVP_CIPHER_CTX* ctx) const { Api()->EVP_CIPHER_CTX_free(ctx); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
@@ -28,9 +67,11 @@ const unsigned char* Bytes(std::string_view s) {
 
 // Runs one whole TripleDES pass; nothing when OpenSSL refuses (for decryption: bad padding).
 std::optional<std::string> RunCipher(const Md5Digest& key, std::string_view input, bool encrypt) {
-  CipherContext ctx(EVP_CIPHER_CTX_new());
-  if (!ctx || EVP_CipherInit_ex2(ctx.get(), EVP_des_ede_ecb(), key.data(), nullptr, encrypt ? 1 : 0,
-                                 nullptr) != 1) {
+  const CryptoApi* api = Api();
+  if (api == nullptr) return std::nullopt;
+  CipherContext ctx(api->EVP_CIPHER_CTX_new());
+  if (!ctx || api->EVP_CipherInit_ex2(ctx.get(), api->EVP_des_ede_ecb(), key.data(), nullptr,
+                                      encrypt ? 1 : 0, nullptr) != 1) {
     Log::Error("crypto: TripleDES is not available");
     return std::nullopt;
   }
@@ -42,9 +83,9 @@ std::optional<std::string> RunCipher(const Md5Digest& key, std::string_view inpu
   int written = 0;
   int last = 0;
   auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
-  if (EVP_CipherUpdate(ctx.get(), outBytes, &written, Bytes(input),
-                       static_cast<int>(input.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), outBytes + written, &last) != 1) {
+  if (api->EVP_CipherUpdate(ctx.get(), outBytes, &written, Bytes(input),
+                            static_cast<int>(input.size())) != 1 ||
+      api->EVP_CipherFinal_ex(ctx.get(), outBytes + written, &last) != 1) {
     return std::nullopt;
   }
   out.resize(static_cast<std::size_t>(written + last));
@@ -65,7 +106,10 @@ int Base64Value(char c) {
 Md5Digest Md5(std::string_view data) {
   Md5Digest digest{};
   unsigned int length = 0;
-  if (EVP_Digest(data.data(), data.size(), digest.data(), &length, EVP_md5(), nullptr) != 1 ||
+  const CryptoApi* api = Api();
+  if (api == nullptr ||
+      api->EVP_Digest(data.data(), data.size(), digest.data(), &length, api->EVP_md5(), nullptr) !=
+          1 ||
       length != digest.size()) {
     Log::Error("crypto: MD5 is not available");
     return Md5Digest{};
@@ -141,7 +185,8 @@ std::optional<std::string> Base64Decode(std::string_view text) {
 
 std::string NewGuid() {
   std::array<unsigned char, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+  const CryptoApi* api = Api();
+  if (api == nullptr || api->RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
     Log::Warning("crypto: the system random source failed; using std::random_device");
     std::random_device device;
     for (auto& b : bytes)
@@ -161,7 +206,10 @@ std::string NewGuid() {
 
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+  if (a.empty()) return true;
+  // Without libcrypto nothing compares equal: a check that cannot run refuses.
+  const CryptoApi* api = Api();
+  return api != nullptr && api->CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace engine::crypto
