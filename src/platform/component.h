@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/object.h"
@@ -27,6 +28,9 @@ class Component : public Object {
   // Enabled and its object active in the hierarchy.
   bool IsLive() const { return live_; }
   bool IsCreated() const { return created_; }
+  // Whether its type answers OnBecameVisible or OnBecameInvisible (known when it is added):
+  // a world that nothing draws tests only the renderers of objects with such a component.
+  bool HearsVisibility() const { return (answers_ & kAnswersVisibility) != 0; }
   std::string TypeName() const { return TypeNameOf(typeid(*this)); }
 
   template <class T>
@@ -80,10 +84,38 @@ class Component : public Object {
   bool firstFrameDone_ = false;
   bool firstFramePending_ = false;
   bool destroyPending_ = false;
+  // Which per-frame callbacks its type overrides (all until it is known); a frame calls only
+  // those.
+  enum : unsigned char {
+    kAnswersUpdate = 1,
+    kAnswersLateUpdate = 2,
+    kAnswersPhysicsStep = 4,
+    kAnswersVisibility = 8,
+  };
+  unsigned char answers_ =
+      kAnswersUpdate | kAnswersLateUpdate | kAnswersPhysicsStep | kAnswersVisibility;
   int liveIndex_ = -1;
   int routineCount_ = 0;
   std::vector<Subscription> subscriptions_;
+
+  template <class T>
+  friend unsigned char CallbacksOf();
 };
+
+// A callback that T does not override names the base's member.
+template <class T>
+unsigned char CallbacksOf() {
+  using Callback = void (Component::*)();
+  return (std::is_same_v<decltype(&T::OnUpdate), Callback> ? 0 : Component::kAnswersUpdate) |
+         (std::is_same_v<decltype(&T::OnLateUpdate), Callback> ? 0
+                                                               : Component::kAnswersLateUpdate) |
+         (std::is_same_v<decltype(&T::OnPhysicsStep), Callback> ? 0
+                                                                : Component::kAnswersPhysicsStep) |
+         (std::is_same_v<decltype(&T::OnBecameVisible), Callback> &&
+                  std::is_same_v<decltype(&T::OnBecameInvisible), Callback>
+              ? 0
+              : Component::kAnswersVisibility);
+}
 
 // Game components derive from this.
 class ScriptComponent : public Component {};

@@ -14,6 +14,9 @@
 namespace engine {
 
 class Component;
+// The per-frame callbacks a component type overrides (defined with Component).
+template <class T>
+unsigned char CallbacksOf();
 class Scene;
 class World;
 
@@ -170,6 +173,7 @@ template <class T, class... Args>
 T* SceneObject::AddComponent(Args&&... args) {
   auto component = std::make_unique<T>(std::forward<Args>(args)...);
   T* raw = component.get();
+  raw->answers_ = CallbacksOf<T>();
   Attach(std::move(component));
   return raw;
 }

@@ -544,12 +544,12 @@ void World::ReportFailure(const char* what, const char* error) {
 // The frame
 
 template <class F>
-void World::ForEachLive(F&& f) {
+void World::ForEachLive(unsigned char answer, F&& f) {
   ++iterating_;
   const std::size_t n = live_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = live_[i];
-    if (c == nullptr || !c->firstFrameDone_) continue;
+    if (c == nullptr || !c->firstFrameDone_ || (c->answers_ & answer) == 0) continue;
     f(*c);
   }
   --iterating_;
@@ -581,7 +581,8 @@ void World::RunFixedSteps() {
     ++steps;
     inFixedStep_ = true;
     fixedTime_ += fixedDeltaTime_;
-    ForEachLive([](Component& c) { Protect(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); }); });
+    ForEachLive(Component::kAnswersPhysicsStep,
+                [](Component& c) { Protect(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); }); });
     RunHooks(FramePhase::PhysicsStep);
     RunHooks(FramePhase::AfterPhysics);
     inFixedStep_ = false;
@@ -601,12 +602,14 @@ void World::Frame(float dt) {
   RunHooks(FramePhase::BeginFrame);
   RunFirstFrames();
   RunFixedSteps();
-  ForEachLive([](Component& c) { Protect(c, "OnUpdate", [&c] { c.OnUpdate(); }); });
+  ForEachLive(Component::kAnswersUpdate,
+              [](Component& c) { Protect(c, "OnUpdate", [&c] { c.OnUpdate(); }); });
   ResumeRoutines(false);
   RunHooks(FramePhase::Routines);
   RunDelayed();
   RunHooks(FramePhase::Tweens);
-  ForEachLive([](Component& c) { Protect(c, "OnLateUpdate", [&c] { c.OnLateUpdate(); }); });
+  ForEachLive(Component::kAnswersLateUpdate,
+              [](Component& c) { Protect(c, "OnLateUpdate", [&c] { c.OnLateUpdate(); }); });
   RunHooks(FramePhase::AfterLateUpdate);
   inEndOfFramePhase_ = true;
   ResumeRoutines(true);

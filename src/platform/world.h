@@ -190,7 +190,7 @@ class World {
   void RunFirstFrames();
   void RunFixedSteps();
   template <class F>
-  void ForEachLive(F&& f);
+  void ForEachLive(unsigned char answer, F&& f);
   void ResumeRoutines(bool endOfFrame);
   void Resume(RoutineState& r);
   bool WaitSatisfied(RoutineState& r, bool endOfFrame);

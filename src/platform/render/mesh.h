@@ -68,7 +68,8 @@ class MeshRenderer : public Renderer {
   using Renderer::Renderer;
   ~MeshRenderer() override;
 
-  // Whether the main camera saw it at the last visibility pass.
+  // Whether the main camera saw it at the last visibility pass (false while the pass leaves it
+  // out: nothing draws the world and no component of its object hears of it).
   bool IsVisible() const { return visible_; }
   // The mesh bounds in world space (zero size at the object when there is no mesh).
   Bounds WorldBounds() const;

@@ -124,7 +124,24 @@ void RenderRegistry::Compact() {
   holes_ = false;
 }
 
+bool RenderRegistry::Heard(const SceneObject& object) {
+  for (const auto& c : object.Components()) {
+    if (c->HearsVisibility()) return true;
+  }
+  return false;
+}
+
 void RenderRegistry::UpdateVisibility() {
+  Pass(false);
+}
+
+void RenderRegistry::MarkDrawn() {
+  if (drawn_) return;
+  drawn_ = true;
+  Pass(true);
+}
+
+void RenderRegistry::Pass(bool unheardOnly) {
   const Camera* cam = Camera::Main();
   const ViewVolume view = cam != nullptr ? ViewVolume(*cam) : ViewVolume();
   passing_ = true;
@@ -133,6 +150,14 @@ void RenderRegistry::UpdateVisibility() {
   for (std::size_t i = 0; i < count; ++i) {
     MeshRenderer* r = meshes_[i];
     if (r == nullptr) continue;
+    const bool heard = Heard(r->Owner());
+    if (unheardOnly && heard) continue;
+    // Where nothing draws, what no component hears of is not worked out (most renderers sit on
+    // moving parts, whose world bounds cost more than the rest of their frame).
+    if (!drawn_ && !heard) {
+      r->visible_ = false;
+      continue;
+    }
     bool now = false;
     if (cam != nullptr && r->Enabled() && r->GetMesh() != nullptr) {
       const Bounds b = r->WorldBounds();
@@ -140,7 +165,7 @@ void RenderRegistry::UpdateVisibility() {
     }
     if (now == r->visible_) continue;
     r->visible_ = now;
-    Tell(r->Owner(), now);
+    if (heard) Tell(r->Owner(), now);
   }
   passing_ = false;
   Compact();

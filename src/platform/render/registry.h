@@ -5,6 +5,7 @@
 namespace engine {
 
 class MeshRenderer;
+class SceneObject;
 class LineRenderer;
 class TrailRenderer;
 class WorldTextLabel;
@@ -35,8 +36,13 @@ class RenderRegistry {
   const std::vector<WorldTextLabel*>& WorldTexts() const { return texts_; }
 
   // Tests each mesh renderer against the main camera's view volume and tells the objects that
-  // came into view or went out of it. Runs after the late updates of every frame.
+  // came into view or went out of it. Runs after the late updates of every frame. Until a
+  // backend draws the world, only renderers whose objects hear of it are tested (the others
+  // read as not visible).
   void UpdateVisibility();
+  // Called by a backend that draws this world (it reads every renderer's visibility): from
+  // now on every renderer is tested; those left out so far are brought up to date at once.
+  void MarkDrawn();
 
  private:
   template <class T>
@@ -44,6 +50,8 @@ class RenderRegistry {
   template <class T>
   void RemoveFrom(std::vector<T*>& list, T* r);
   void Compact();
+  void Pass(bool unheardOnly);
+  static bool Heard(const SceneObject& object);
 
   std::vector<MeshRenderer*> meshes_;
   std::vector<LineRenderer*> lines_;
@@ -52,6 +60,7 @@ class RenderRegistry {
   bool passing_ = false;
   bool holes_ = false;
   bool hooked_ = false;
+  bool drawn_ = false;
 };
 
 }  // namespace engine

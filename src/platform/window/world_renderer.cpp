@@ -221,6 +221,7 @@ void WorldRenderer::Collect(const Vec3& eye) {
     b.instances.clear();
   RenderRegistry* registry = RenderRegistry::Find();
   if (registry == nullptr) return;
+  registry->MarkDrawn();
   for (MeshRenderer* r : registry->Meshes()) {
     if (r == nullptr || !r->Enabled() || !r->IsVisible()) continue;
     const auto* filter = r->GetComponent<MeshFilter>();

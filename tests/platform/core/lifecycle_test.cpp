@@ -37,6 +37,11 @@ struct Spawner : ScriptComponent {
   }
 };
 
+// Overrides nothing itself: its callbacks are the recorder's.
+struct InheritingRecorder : CallbackRecorder {
+  using CallbackRecorder::CallbackRecorder;
+};
+
 }  // namespace
 
 TEST(Lifecycle, ActivationRunsDepthFirstInAttachOrder) {
@@ -71,6 +76,17 @@ TEST(Lifecycle, FrameOrderAndFirstFrame) {
   calls.clear();
   w.Step();
   EXPECT_EQ(Only(calls, "OnFirstFrame").size(), 0u);
+}
+
+TEST(Lifecycle, FrameCallbacksReachOverridesOfABaseClass) {
+  Calls calls;
+  TestWorld w(0.02f);
+  SceneObject* o = w->CreateObject("o");
+  o->AddComponent<ScriptComponent>();  // answers nothing, so the frame skips it
+  o->AddComponent<InheritingRecorder>(&calls, "b");
+  w.Step();
+  EXPECT_EQ(calls, (Calls{"b:OnCreate", "b:OnActivate", "b:OnFirstFrame", "b:OnPhysicsStep",
+                          "b:OnUpdate", "b:OnLateUpdate"}));
 }
 
 TEST(Lifecycle, ComponentAddedDuringUpdateJoinsAtTheNextPhase) {

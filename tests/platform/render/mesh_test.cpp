@@ -5,6 +5,7 @@
 
 #include "platform/camera/camera.h"
 #include "platform/render/mesh.h"
+#include "platform/render/registry.h"
 #include "support/test_world.h"
 
 namespace {
@@ -54,20 +55,30 @@ class VisibilityProbe : public engine::ScriptComponent {
   std::vector<std::string>* log_;
 };
 
-TEST(MeshRendererTest, VisibilityFollowsTheMainCameraViewVolume) {
-  TestWorld tw;
-  std::vector<std::string> log;
+// A main camera at the origin looking along +Z.
+engine::SceneObject* AddMainCamera(TestWorld& tw) {
   engine::SceneObject* cam = tw->CreateObject("Cam");
   cam->SetTag("MainCamera");
   cam->AddComponent<engine::Camera>();
-  auto box = [&](const char* name, Vec3 at) {
-    engine::SceneObject* o = tw->CreateObject(name);
-    o->SetPosition(at);
-    o->AddComponent<engine::MeshFilter>(engine::GetPrimitive(Primitive::Box));
-    o->AddComponent<engine::MeshRenderer>();
-    o->AddComponent<VisibilityProbe>(&log);
-    return o;
-  };
+  return cam;
+}
+
+// A drawn unit box; with a log, a probe on it hears of its visibility.
+engine::SceneObject* AddBox(TestWorld& tw, const char* name, Vec3 at,
+                            std::vector<std::string>* log) {
+  engine::SceneObject* o = tw->CreateObject(name);
+  o->SetPosition(at);
+  o->AddComponent<engine::MeshFilter>(engine::GetPrimitive(Primitive::Box));
+  o->AddComponent<engine::MeshRenderer>();
+  if (log != nullptr) o->AddComponent<VisibilityProbe>(log);
+  return o;
+}
+
+TEST(MeshRendererTest, VisibilityFollowsTheMainCameraViewVolume) {
+  TestWorld tw;
+  std::vector<std::string> log;
+  engine::SceneObject* cam = AddMainCamera(tw);
+  auto box = [&](const char* name, Vec3 at) { return AddBox(tw, name, at, &log); };
   engine::SceneObject* ahead = box("Ahead", Vec3(0, 0, 10));
   box("Behind", Vec3(0, 0, -10));
   box("FarSide", Vec3(100, 0, 10));
@@ -87,6 +98,34 @@ TEST(MeshRendererTest, VisibilityFollowsTheMainCameraViewVolume) {
   cam->SetActive(false);  // no main camera: nothing is seen
   tw.Step();
   EXPECT_EQ(log, (std::vector<std::string>{"Edge:invisible"}));
+}
+
+TEST(MeshRendererTest, UnheardRenderersAreTestedOnceTheWorldIsDrawn) {
+  TestWorld tw;
+  std::vector<std::string> log;
+  AddMainCamera(tw);
+  auto* plain = AddBox(tw, "Plain", Vec3(0, 0, 10), nullptr)->GetComponent<engine::MeshRenderer>();
+  auto* heard = AddBox(tw, "Heard", Vec3(0, 0, 10), &log)->GetComponent<engine::MeshRenderer>();
+  tw.Step();
+  // Nothing draws the world and nothing on Plain hears of it: it is left out.
+  EXPECT_FALSE(plain->IsVisible());
+  EXPECT_TRUE(heard->IsVisible());
+  EXPECT_EQ(log, (std::vector<std::string>{"Heard:visible"}));
+
+  engine::RenderRegistry::Find()->MarkDrawn();  // a backend draws it: up to date at once
+  EXPECT_TRUE(plain->IsVisible());
+  plain->Owner().SetPosition(Vec3(0, 0, -10));
+  tw.Step();
+  EXPECT_FALSE(plain->IsVisible());
+  EXPECT_TRUE(heard->IsVisible());
+  EXPECT_EQ(log, (std::vector<std::string>{"Heard:visible"}));
+
+  // Back in view: a listener that joined meanwhile hears of it.
+  log.clear();
+  plain->Owner().SetPosition(Vec3(0, 0, 10));
+  plain->Owner().AddComponent<VisibilityProbe>(&log);
+  tw.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"Plain:visible"}));
 }
 
 }  // namespace
