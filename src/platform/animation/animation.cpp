@@ -1,6 +1,7 @@
 #include "platform/animation/animation.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "platform/bound_event.h"
@@ -11,6 +12,11 @@
 
 namespace engine {
 namespace {
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 const std::string& Empty() {
   static const std::string empty;
@@ -235,18 +241,27 @@ void AnimationController::CaptureRestPose() {
     SceneObject& o = b->Owner();
     // The pose is the limbs'; the animated object's own body moves with its controller.
     if (&o == &Owner()) continue;
-    limbs_.push_back(Limb{Ref<SceneObject>(&o), o.LocalPosition(), o.LocalRotation()});
+    limbs_.push_back(Limb{Ref<SceneObject>(&o), o.LocalPosition(), o.LocalRotation(), {}});
   }
 }
 
 void AnimationController::WritePose() {
-  for (const Limb& limb : limbs_) {
+  for (Limb& limb : limbs_) {
     SceneObject* o = limb.object.Get();
     if (o == nullptr) continue;
-    const PhysicsBody* b = o->GetComponent<PhysicsBody>();
+    const PhysicsBody* b = limb.body.Get();
+    if (b == nullptr) {
+      b = o->GetComponent<PhysicsBody>();
+      limb.body = const_cast<PhysicsBody*>(b);
+    }
     if (b == nullptr || !b->IsKinematic()) continue;
-    o->SetLocalPosition(limb.position);
-    o->SetLocalRotation(limb.rotation);
+    // A limb that holds its pose is left alone: writing it again would only mark its world
+    // transform (and everything under it) for recomputation.
+    // (The rotation is kept normalised, so that is what it is compared with.)
+    if (!SameBits(o->LocalPosition(), limb.position)) o->SetLocalPosition(limb.position);
+    if (!SameBits(o->LocalRotation(), glm::normalize(limb.rotation))) {
+      o->SetLocalRotation(limb.rotation);
+    }
   }
 }
 

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class PhysicsBody;
+
 // A state machine of named states with lengths, driven by named parameters. Poses: the
 // controller captures the local poses of the limbs below it (objects with a PhysicsBody) when it
 // is created and, while enabled, writes them back every update to the limbs whose body is
@@ -97,6 +99,8 @@ class AnimationController : public Component {
     Ref<SceneObject> object;
     Vec3 position{0.0f};
     Quat rotation = Identity();
+    // Its object's body, found once (looked for again while there is none).
+    Ref<PhysicsBody> body;
   };
 
   Parameter* Find(std::string_view name, ParameterType type, bool create);

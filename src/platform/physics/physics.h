@@ -299,6 +299,10 @@ class PhysicsBody : public Component {
   Vec3 angularAccel_{0.0f};
   Vec3 preStepVelocity_{0.0f};
   int depth_ = 0;
+  // A kinematic body's pose as last pushed into Bullet (which leaves it where it was put).
+  bool pushKept_ = false;
+  Vec3 pushedPos_{0.0f};
+  Quat pushedRot_ = Identity();
 };
 
 struct RaycastHit {

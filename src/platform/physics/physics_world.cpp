@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <map>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -91,6 +93,43 @@ void ForEachConvex(const btCollisionObject* co, F&& f) {
   } else if (shape->isConvex()) {
     f(static_cast<const btConvexShape*>(shape), t, -1);
   }
+}
+
+// Whether the point lies inside the shape's core (the shape without its margin) by more than
+// `depth`. Only boxes and spheres are asked; other shapes answer false.
+bool DeepInside(const btConvexShape* shape, const btTransform& t, const btVector3& p, float depth) {
+  switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const btVector3 local = t.invXform(p);
+      const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithoutMargin();
+      return std::abs(local.x()) < half.x() - depth && std::abs(local.y()) < half.y() - depth &&
+             std::abs(local.z()) < half.z() - depth;
+    }
+    case SPHERE_SHAPE_PROXYTYPE: {
+      const float reach = static_cast<const btSphereShape*>(shape)->getRadius() - depth;
+      return reach > 0.0f && (p - t.getOrigin()).length2() < reach * reach;
+    }
+    default:
+      return false;
+  }
+}
+
+// Shapes whose origin is a point of the shape.
+bool HoldsOrigin(const btConvexShape* shape) {
+  switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE:
+    case SPHERE_SHAPE_PROXYTYPE:
+    case CAPSULE_SHAPE_PROXYTYPE:
+    case CYLINDER_SHAPE_PROXYTYPE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 btTransform Pose(const Vec3& p, const Quat& q) {
@@ -477,6 +516,7 @@ void PhysicsWorld::RebuildBody(PhysicsBody& b) {
   dynamics_->addRigidBody(&rb, -1, -1);
   rb.setGravity(b.useGravity_ && !b.isKinematic_ ? ToBt(GravitySetting()) : btVector3(0, 0, 0));
   b.inSimulation_ = true;
+  b.pushKept_ = false;
   ++b.revision_;
   bodies_.push_back(&b);
   bodiesUnsorted_ = true;
@@ -588,7 +628,26 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
 
 void PhysicsWorld::TouchTrigger(const btCollisionObject* a, const btCollisionObject* b) {
   ForEachConvex(a, [&](const btConvexShape* sa, const btTransform& ta, int ia) {
+    btVector3 minA, maxA;
+    sa->getAabb(ta, minA, maxA);
     ForEachConvex(b, [&](const btConvexShape* sb, const btTransform& tb, int ib) {
+      // Boxes (margins included) twice the offset apart hold shapes that are apart: the
+      // distance test is left for the parts that come near each other.
+      btVector3 minB, maxB;
+      sb->getAabb(tb, minB, maxB);
+      for (int axis = 0; axis < 3; ++axis) {
+        if (minB[axis] - maxA[axis] >= 2.0f * kContactOffset ||
+            minA[axis] - maxB[axis] >= 2.0f * kContactOffset) {
+          return;
+        }
+      }
+      // One shape's centre deep inside the other: they overlap, whatever the distance test
+      // would take many iterations to find (a hit zone holds its own character's parts).
+      if ((HoldsOrigin(sb) && DeepInside(sa, ta, tb.getOrigin(), kContactOffset)) ||
+          (HoldsOrigin(sa) && DeepInside(sb, tb, ta.getOrigin(), kContactOffset))) {
+        triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
+        return;
+      }
       btGjkEpaSolver2::sResults r;
       // The distance is between the shapes' cores; their margins are the rest of them.
       const bool apart =
@@ -642,10 +701,16 @@ void PhysicsWorld::PushTransforms(float dt) {
     if (b->isKinematic_) {
       const Vec3 p = b->hasMovePos_ ? b->movePos_ : o.Position();
       const Quat q = b->hasMoveRot_ ? b->moveRot_ : o.Rotation();
+      // The same pose again changes nothing: every step ends with the body's interpolation
+      // pose on its pose, so it is at rest there either way.
+      if (b->pushKept_ && SameBits(p, b->pushedPos_) && SameBits(q, b->pushedRot_)) continue;
       rb.setWorldTransform(Pose(p + q * b->offsetPos_, glm::normalize(q * b->offsetRot_)));
       if (!b->hasMovePos_ && !b->hasMoveRot_) {
         rb.setInterpolationWorldTransform(rb.getWorldTransform());
       }
+      b->pushKept_ = true;
+      b->pushedPos_ = p;
+      b->pushedRot_ = q;
       continue;
     }
     if (o.LocalPosition() != b->writtenLocalPos_ || o.LocalRotation() != b->writtenLocalRot_) {

@@ -120,18 +120,26 @@ TEST_F(PhysicsTest, PairTableEnterAndExit) {
 }
 
 // A trigger counts as touched from a gap under the contact offset (0.01) on, and stays
-// touched however deep the other side goes into it.
+// touched however deep the other side goes into it (a sphere or a box zone; near the centre
+// the other side's centre lies inside the zone).
 TEST_F(PhysicsTest, TriggerTouchesFromTheContactOffsetAndHoldsWhenDeepInside) {
   const struct {
+    bool boxZone;
     float x;  // the box's centre; the surfaces meet at 1
     bool touches;
-  } cases[] = {{1.05f, false}, {1.02f, false}, {1.005f, true}, {0.7f, true}, {0.0f, true}};
+  } cases[] = {{false, 1.05f, false}, {false, 1.02f, false}, {false, 1.005f, true},
+               {false, 0.7f, true},   {false, 0.3f, true},   {false, 0.0f, true},
+               {true, 1.05f, false},  {true, 1.02f, false},  {true, 1.005f, true},
+               {true, 0.7f, true},    {true, 0.2f, true},    {true, 0.0f, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.x);
+    SCOPED_TRACE(testing::Message() << (c.boxZone ? "box " : "sphere ") << c.x);
     events_.clear();
-    SceneObject* zone = tw_->CreateObject("Zone");
-    zone->AddComponent<SphereCollider>()->SetRadius(0.5f);
-    zone->GetComponent<SphereCollider>()->SetTrigger(true);
+    SceneObject* zone = c.boxZone ? Box("Zone", Kind::Static, Vec3(0), true) : nullptr;
+    if (zone == nullptr) {
+      zone = tw_->CreateObject("Zone");
+      zone->AddComponent<SphereCollider>()->SetRadius(0.5f);
+      zone->GetComponent<SphereCollider>()->SetTrigger(true);
+    }
     SceneObject* box = Box("Box", Kind::Kinematic, Vec3(c.x, 0, 0));
     tw_.Step(10);
     EXPECT_EQ(Count("Box:TriggerEnter:Zone"), c.touches ? 1 : 0);
