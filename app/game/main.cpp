@@ -220,7 +220,11 @@ int main(int argc, char** argv) {
   std::size_t objects = 0;
   std::size_t pooled = 0;
   {
-    engine::World world;
+    // The world is left standing when the process ends: taking it apart object by object
+    // costs a sixth of a short run and changes nothing that outlives the process (the
+    // settings are closed below). Held here, it is not a leak.
+    static engine::World* const kept = new engine::World;
+    engine::World& world = *kept;
     world.SetFixedDeltaTime(options.fixedDt);
     if (!options.input.empty() && !engine::InstallInputScript(options.input)) {
       std::fprintf(stderr, "game: cannot use the input script %s\n", options.input.c_str());
