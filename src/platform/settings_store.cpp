@@ -320,6 +320,9 @@ bool SettingsStore::Open(const std::filesystem::path& file) {
     sqlite3_close(db);
     return false;
   }
+  // Closing leaves the saves in the write-ahead log (the next open reads them there) instead of
+  // copying them into the file with two syncs while the game quits.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   state.db = db;
   state.file = file;
   state.fresh = fresh;
