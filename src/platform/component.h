@@ -94,7 +94,7 @@ class Component : public Object {
   };
   unsigned char answers_ =
       kAnswersUpdate | kAnswersLateUpdate | kAnswersPhysicsStep | kAnswersVisibility;
-  int liveIndex_ = -1;
+  int liveIndex_[3] = {-1, -1, -1};  // places in the world's lists, by LiveCallback
   int routineCount_ = 0;
   std::vector<Subscription> subscriptions_;
 

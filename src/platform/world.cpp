@@ -344,8 +344,11 @@ void World::Deactivate(SceneObject& object) {
 void World::OnComponentBecameLive(Component& c) {
   const CurrentScope current(*this);
   c.live_ = true;
-  c.liveIndex_ = static_cast<int>(live_.size());
-  live_.push_back(&c);
+  for (std::size_t k = 0; k < live_.size(); ++k) {
+    if ((c.answers_ & (1u << k)) == 0) continue;
+    c.liveIndex_[k] = static_cast<int>(live_[k].size());
+    live_[k].push_back(&c);
+  }
   if (!c.firstFrameDone_ && !c.firstFramePending_) {
     c.firstFramePending_ = true;
     firstFrame_.emplace_back(&c);
@@ -359,9 +362,10 @@ void World::OnComponentBecameLive(Component& c) {
 void World::OnComponentStoppedLive(Component& c) {
   const CurrentScope current(*this);
   c.live_ = false;
-  if (c.liveIndex_ >= 0) {
-    live_[c.liveIndex_] = nullptr;
-    c.liveIndex_ = -1;
+  for (std::size_t k = 0; k < live_.size(); ++k) {
+    if (c.liveIndex_[k] < 0) continue;
+    live_[k][c.liveIndex_[k]] = nullptr;
+    c.liveIndex_[k] = -1;
     ++liveHoles_;
   }
   Protect(c, "OnDeactivate", [&c] { c.OnDeactivate(); });
@@ -371,13 +375,16 @@ void World::OnComponentStoppedLive(Component& c) {
 
 void World::CompactLive() {
   if (iterating_ > 0 || liveHoles_ == 0) return;
-  std::size_t out = 0;
-  for (Component* c : live_) {
-    if (c == nullptr) continue;
-    c->liveIndex_ = static_cast<int>(out);
-    live_[out++] = c;
+  for (std::size_t k = 0; k < live_.size(); ++k) {
+    std::vector<Component*>& list = live_[k];
+    std::size_t out = 0;
+    for (Component* c : list) {
+      if (c == nullptr) continue;
+      c->liveIndex_[k] = static_cast<int>(out);
+      list[out++] = c;
+    }
+    list.resize(out);
   }
-  live_.resize(out);
   liveHoles_ = 0;
 }
 
@@ -544,12 +551,13 @@ void World::ReportFailure(const char* what, const char* error) {
 // The frame
 
 template <class F>
-void World::ForEachLive(unsigned char answer, F&& f) {
+void World::ForEachLive(LiveCallback callback, F&& f) {
   ++iterating_;
-  const std::size_t n = live_.size();
+  const std::vector<Component*>& list = live_[static_cast<std::size_t>(callback)];
+  const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = live_[i];
-    if (c == nullptr || !c->firstFrameDone_ || (c->answers_ & answer) == 0) continue;
+    Component* c = list[i];
+    if (c == nullptr || !c->firstFrameDone_) continue;
     f(*c);
   }
   --iterating_;
@@ -581,7 +589,7 @@ void World::RunFixedSteps() {
     ++steps;
     inFixedStep_ = true;
     fixedTime_ += fixedDeltaTime_;
-    ForEachLive(Component::kAnswersPhysicsStep,
+    ForEachLive(LiveCallback::PhysicsStep,
                 [](Component& c) { Protect(c, "OnPhysicsStep", [&c] { c.OnPhysicsStep(); }); });
     RunHooks(FramePhase::PhysicsStep);
     RunHooks(FramePhase::AfterPhysics);
@@ -602,13 +610,13 @@ void World::Frame(float dt) {
   RunHooks(FramePhase::BeginFrame);
   RunFirstFrames();
   RunFixedSteps();
-  ForEachLive(Component::kAnswersUpdate,
+  ForEachLive(LiveCallback::Update,
               [](Component& c) { Protect(c, "OnUpdate", [&c] { c.OnUpdate(); }); });
   ResumeRoutines(false);
   RunHooks(FramePhase::Routines);
   RunDelayed();
   RunHooks(FramePhase::Tweens);
-  ForEachLive(Component::kAnswersLateUpdate,
+  ForEachLive(LiveCallback::LateUpdate,
               [](Component& c) { Protect(c, "OnLateUpdate", [&c] { c.OnLateUpdate(); }); });
   RunHooks(FramePhase::AfterLateUpdate);
   inEndOfFramePhase_ = true;

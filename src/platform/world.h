@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -189,8 +190,10 @@ class World {
   void RunHooks(FramePhase phase);
   void RunFirstFrames();
   void RunFixedSteps();
+  // In the order of Component's answer bits.
+  enum class LiveCallback { Update, LateUpdate, PhysicsStep };
   template <class F>
-  void ForEachLive(unsigned char answer, F&& f);
+  void ForEachLive(LiveCallback callback, F&& f);
   void ResumeRoutines(bool endOfFrame);
   void Resume(RoutineState& r);
   bool WaitSatisfied(RoutineState& r, bool endOfFrame);
@@ -222,7 +225,8 @@ class World {
   Scene* activeScene_ = nullptr;
   std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> objects_;
 
-  std::vector<Component*> live_;
+  // The live components that answer each per-frame callback, in the order they became live.
+  std::array<std::vector<Component*>, 3> live_;
   std::size_t liveHoles_ = 0;
   int iterating_ = 0;
   std::vector<Ref<Component>> firstFrame_;
