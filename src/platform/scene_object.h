@@ -122,6 +122,9 @@ class SceneObject : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // The same into `out` (cleared first), so that a caller can keep its storage.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   // This object first, then its ancestors.
   template <class T>
   T* GetComponentInParent() const;
@@ -135,6 +138,8 @@ class SceneObject : public Object {
   Component* Attach(std::unique_ptr<Component> component);
   template <class F>
   void VisitSubtree(bool includeInactive, F&& f) const;
+  template <class T>
+  void AppendComponents(std::vector<T*>& out) const;
   bool ComputeActiveInHierarchy() const;
   // A dirty object's descendants are all dirty; a clean one's ancestors are all clean.
   void MarkWorldDirty() {
@@ -195,6 +200,13 @@ std::vector<T*> SceneObject::GetComponents() const {
   return out;
 }
 
+template <class T>
+void SceneObject::AppendComponents(std::vector<T*>& out) const {
+  for (const auto& c : components_) {
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+}
+
 template <class F>
 void SceneObject::VisitSubtree(bool includeInactive, F&& f) const {
   if (!includeInactive && !activeInHierarchy_) return;
@@ -215,11 +227,14 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  VisitSubtree(includeInactive, [&](const SceneObject& o) {
-    for (T* t : o.GetComponents<T>())
-      out.push_back(t);
-  });
+  VisitSubtree(includeInactive, [&](const SceneObject& o) { o.AppendComponents(out); });
   return out;
+}
+
+template <class T>
+void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  out.clear();
+  VisitSubtree(includeInactive, [&](const SceneObject& o) { o.AppendComponents(out); });
 }
 
 template <class T>

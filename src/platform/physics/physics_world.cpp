@@ -8,6 +8,7 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
+#include "platform/block_pool.h"
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -25,6 +26,20 @@ std::map<World*, std::unique_ptr<PhysicsWorld>>& Worlds() {
 }
 
 std::uint64_t g_serial = 0;
+
+// Bullet's memory comes from the block pool: bodies, shapes, broadphase proxies and tree nodes
+// made and dropped as objects come and go reuse blocks instead of reaching malloc. Installed
+// before main, ahead of any Bullet allocation.
+void* BulletAllocate(std::size_t size) {
+  return BlockPool::Allocate(size);
+}
+void BulletFree(void* p) {
+  BlockPool::Free(p);
+}
+[[maybe_unused]] const bool g_bulletMemory = [] {
+  btAlignedAllocSetCustom(&BulletAllocate, &BulletFree);
+  return true;
+}();
 
 // Tears the physics down when the World drops its hooks (the last thing it destroys).
 struct Sentinel {
@@ -278,7 +293,9 @@ void PhysicsWorld::Sync() {
     }
   }
   while (!dirtyColliders_.empty() || !dirtyBodies_.empty()) {
-    std::vector<Ref<Collider>> colliders;
+    // The lists trade storage with kept spares, so that marking allocates nothing once grown.
+    std::vector<Ref<Collider>> colliders = std::move(spareColliders_);
+    colliders.clear();
     colliders.swap(dirtyColliders_);
     for (const auto& ref : colliders) {
       if (Collider* c = ref.Get()) {
@@ -286,7 +303,10 @@ void PhysicsWorld::Sync() {
         RebuildCollider(*c);
       }
     }
-    std::vector<Ref<PhysicsBody>> bodies;
+    colliders.clear();
+    spareColliders_ = std::move(colliders);
+    std::vector<Ref<PhysicsBody>> bodies = std::move(spareBodies_);
+    bodies.clear();
     bodies.swap(dirtyBodies_);
     for (const auto& ref : bodies) {
       if (PhysicsBody* b = ref.Get()) {
@@ -294,6 +314,8 @@ void PhysicsWorld::Sync() {
         RebuildBody(*b);
       }
     }
+    bodies.clear();
+    spareBodies_ = std::move(bodies);
   }
   for (Joint* j : joints_) {
     PhysicsBody* a = j->IsLive() ? j->Owner().GetComponent<PhysicsBody>() : nullptr;
@@ -436,7 +458,8 @@ void PhysicsWorld::RebuildBody(PhysicsBody& b) {
   const Quat bodyRot = owner.Rotation();
   const Quat invRot = glm::inverse(bodyRot);
   if (b.detectCollisions_) {
-    for (Collider* c : owner.GetComponentsInChildren<Collider>(false)) {
+    owner.GetComponentsInChildren(colliderScratch_);
+    for (Collider* c : colliderScratch_) {
       if (c->body_.Get() == &b && !c->isTrigger_ && c->serial_ != 0 && c->shape_) {
         b.members_.push_back(c);
       }

@@ -118,6 +118,9 @@ class PhysicsWorld {
 
   std::vector<Ref<Collider>> dirtyColliders_;
   std::vector<Ref<PhysicsBody>> dirtyBodies_;
+  std::vector<Ref<Collider>> spareColliders_;
+  std::vector<Ref<PhysicsBody>> spareBodies_;
+  std::vector<Collider*> colliderScratch_;
   std::vector<Collider*> standalone_;  // colliders with their own collision object
   std::vector<PhysicsBody*> bodies_;   // bodies in the simulation, parents first
   std::vector<Joint*> joints_;

@@ -313,7 +313,9 @@ engine::TimedRoutine GunBase::AddBullets(int num) {
   _NumOfBullets += num;
   ShowCount();
   if (FloatingTextManager* texts = FloatingTextManager::TryInstance()) {
-    texts->DoFloatingText(Owner().Position() + Vec3(0.0f, 1.5f, 0.0f), "+" + engine::ToText(num),
+    std::string text = "+";
+    text += engine::ToText(num);
+    texts->DoFloatingText(Owner().Position() + Vec3(0.0f, 1.5f, 0.0f), text,
                           engine::Color(0.0f, 1.0f, 0.0f, 1.0f), 3.0f, 1, 1.0f, 1.5f, 1.0f);
   }
   if (!BulletSlotPrefab) co_return;
