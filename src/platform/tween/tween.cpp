@@ -132,15 +132,9 @@ ValueTween Runner::Add(std::unique_ptr<Action> action, float duration, const Obj
     Log::Error("tween duration must be zero or more; using 0");
     duration = 0.0f;
   }
-  int idx;
-  if (!free_.empty()) {
-    idx = free_.back();
-    free_.pop_back();
-  } else {
-    slots_.push_back(std::make_unique<TweenState>());
-    idx = static_cast<int>(slots_.size()) - 1;
-    free_.reserve(slots_.size());
-  }
+  if (free_.empty()) Grow();
+  const int idx = free_.back();
+  free_.pop_back();
   TweenState& s = At(idx);
   s = TweenState{};
   s.serial = ++g_nextSerial;
@@ -152,8 +146,20 @@ ValueTween Runner::Add(std::unique_ptr<Action> action, float duration, const Obj
   return ValueTween::Make(idx, s.serial);
 }
 
+void Runner::Grow() {
+  // Records come a batch at a time, in one block, so that a new tween seldom allocates; the
+  // lists of their numbers are sized for all of them.
+  const std::size_t from = chunks_.size() * kChunk;
+  chunks_.push_back(std::make_unique<TweenState[]>(kChunk));
+  const std::size_t to = from + kChunk;
+  free_.reserve(to);
+  active_.reserve(to);
+  for (std::size_t i = to; i > from; --i)
+    free_.push_back(static_cast<int>(i - 1));
+}
+
 TweenState* Runner::Resolve(int slot, std::uint64_t serial) {
-  if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return nullptr;
+  if (slot < 0 || static_cast<std::size_t>(slot) >= chunks_.size() * kChunk) return nullptr;
   TweenState& s = At(slot);
   return s.inUse && s.serial == serial ? &s : nullptr;
 }
@@ -279,7 +285,7 @@ int Runner::KillOf(int targetId, bool complete) {
 
 std::size_t Runner::ActiveCount() const {
   return static_cast<std::size_t>(std::count_if(active_.begin(), active_.end(), [&](int idx) {
-    const TweenState& s = *slots_[static_cast<std::size_t>(idx)];
+    const TweenState& s = At(idx);
     return !s.finished && !s.nested;
   }));
 }

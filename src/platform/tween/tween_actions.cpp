@@ -388,25 +388,50 @@ class GraphicColorAction : public Action {
   bool alphaOnly_;
 };
 
-// Byte offsets after each visible character (UTF-8 code points; tags skipped when rich).
-std::vector<std::size_t> VisibleCuts(const std::string& s, bool rich) {
-  std::vector<std::size_t> cuts{0};
+// Walks the visible characters of `s` (UTF-8 code points; tags skipped when rich) and calls
+// `f(k, offset)` with the byte offset after each: k from 0 (the offset before the first, past
+// any leading tag) to the count. Stops when `f` returns false.
+template <class F>
+void ForEachCut(std::string_view s, bool rich, F&& f) {
+  std::size_t k = 0;
   std::size_t i = 0;
-  while (i < s.size()) {
-    if (rich && s[i] == '<') {
+  auto skipTags = [&] {
+    while (rich && i < s.size() && s[i] == '<') {
       const std::size_t close = s.find('>', i);
-      if (close != std::string::npos) {
-        i = close + 1;
-        cuts.back() = i;
-        continue;
-      }
+      if (close == std::string_view::npos) return;
+      i = close + 1;
     }
+  };
+  skipTags();
+  while (i < s.size()) {
+    if (!f(k, i)) return;
     ++i;
     while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
       ++i;
-    cuts.push_back(i);
+    skipTags();
+    ++k;
   }
-  return cuts;
+  f(k, i);
+}
+
+std::size_t VisibleCount(std::string_view s, bool rich) {
+  std::size_t count = 0;
+  ForEachCut(s, rich, [&](std::size_t k, std::size_t) {
+    count = k;
+    return true;
+  });
+  return count;
+}
+
+// The byte offset after `k` visible characters.
+std::size_t CutAt(std::string_view s, bool rich, std::size_t k) {
+  std::size_t at = s.size();
+  ForEachCut(s, rich, [&](std::size_t n, std::size_t offset) {
+    if (n < k) return true;
+    at = offset;
+    return false;
+  });
+  return at;
 }
 
 class TextAction : public Action {
@@ -420,24 +445,25 @@ class TextAction : public Action {
 
   void Begin() override {
     start_ = label_.GetText();
-    startCuts_ = VisibleCuts(start_, rich_);
-    endCuts_ = VisibleCuts(end_, rich_);
-    buffer_.reserve(start_.size() + end_.size() + endCuts_.size());
+    startCount_ = VisibleCount(start_, rich_);
+    endCount_ = VisibleCount(end_, rich_);
+    buffer_.reserve(start_.size() + end_.size() + endCount_);
   }
 
   void Apply(float eased, float, int) override {
     const float p = Clamp01(eased);
-    const std::size_t endCount = endCuts_.size() - 1;
-    const std::size_t startCount = startCuts_.size() - 1;
+    const std::size_t endCount = endCount_;
+    const std::size_t startCount = startCount_;
     const auto shown = static_cast<std::size_t>(std::lround(p * static_cast<float>(endCount)));
-    buffer_.assign(end_, 0, endCuts_[shown]);
+    buffer_.assign(end_, 0, CutAt(end_, rich_, shown));
     if (shown < endCount) {
       if (mode_ == ScrambleMode::None) {
         const std::size_t surplus = startCount > endCount ? startCount - endCount : 0;
         const auto dropped = static_cast<std::size_t>(std::lround(p * static_cast<float>(surplus)));
         const std::size_t last = startCount - dropped;
         if (shown < last) {
-          buffer_.append(start_, startCuts_[shown], startCuts_[last] - startCuts_[shown]);
+          const std::size_t from = CutAt(start_, rich_, shown);
+          buffer_.append(start_, from, CutAt(start_, rich_, last) - from);
         }
       } else {
         for (std::size_t i = shown; i < endCount; ++i) {
@@ -456,8 +482,8 @@ class TextAction : public Action {
   bool rich_;
   ScrambleMode mode_;
   std::string chars_;
-  std::vector<std::size_t> startCuts_;
-  std::vector<std::size_t> endCuts_;
+  std::size_t startCount_ = 0;
+  std::size_t endCount_ = 0;
   std::string buffer_;
 };
 

@@ -2,11 +2,13 @@
 
 // Internal to the tween library.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/block_pool.h"
 #include "platform/tween/tween.h"
 
 namespace engine::tween_detail {
@@ -16,6 +18,10 @@ namespace engine::tween_detail {
 class Action {
  public:
   virtual ~Action() = default;
+  // Every tween makes one: their blocks are recycled, so starting a tween allocates nothing
+  // once play has run for a while.
+  static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+  static void operator delete(void* p) { BlockPool::Free(p); }
   virtual void Begin() {}
   virtual void Apply(float eased, float linear, int loop) = 0;
   // Sequences ease their members themselves and run them by time.
@@ -58,7 +64,10 @@ class Runner {
 
   ValueTween Add(std::unique_ptr<Action> action, float duration, const Object* target);
   TweenState* Resolve(int slot, std::uint64_t serial);
-  TweenState& At(int slot) { return *slots_[static_cast<std::size_t>(slot)]; }
+  TweenState& At(int slot) const {
+    const auto i = static_cast<std::size_t>(slot);
+    return chunks_[i / kChunk][i % kChunk];
+  }
 
   void Update();
   // Moves `s` to `elapsed` seconds past its delay and applies it; true once past its end.
@@ -75,8 +84,11 @@ class Runner {
  private:
   void Advance(TweenState& s, float dt);
   void Release();
+  void Grow();
 
-  std::vector<std::unique_ptr<TweenState>> slots_;
+  static constexpr std::size_t kChunk = 32;
+  // Records stay where they are while more are added: callers hold references across Add.
+  std::vector<std::unique_ptr<TweenState[]>> chunks_;
   std::vector<int> free_;
   std::vector<int> active_;
   int hookId_ = 0;

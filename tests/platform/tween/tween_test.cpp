@@ -255,6 +255,11 @@ TEST_F(TweenTest, TextTweens) {
       {"abcdef", "XYZ", false, engine::ScrambleMode::None, "", "XYcd"},
       {"ab", "WXYZ", false, engine::ScrambleMode::None, "", "WX"},
       {"", "<b>1234</b>", true, engine::ScrambleMode::None, "", "<b>12"},
+      // Tags inside both texts ride with the character before them; multi-byte characters
+      // count once; an unclosed '<' is a character.
+      {"ab<i>cd</i>efgh", "\xC3\xA9<b>\xC3\xBC</b>xy", true, engine::ScrambleMode::None, "",
+       "\xC3\xA9<b>\xC3\xBC</b>cd</i>ef"},
+      {"a<b", "x<y>z<", true, engine::ScrambleMode::None, "", "x<y>zb"},
       {"", "1234", false, engine::ScrambleMode::Numerals, "", ""},
       {"", "9999", false, engine::ScrambleMode::Custom, "7", "9977"},
   };
@@ -276,6 +281,30 @@ TEST_F(TweenTest, TextTweens) {
   ValueTween::Text(*label, 42, 0.1f);
   world.Step();
   EXPECT_EQ(label->GetText(), "42");
+}
+
+// Records come in batches: tweens started past a batch while others run keep their handles,
+// and records given back serve the next tweens.
+TEST_F(TweenTest, ManyTweensAtOnceAllRunToTheirEnd) {
+  for (int round = 0; round < 2; ++round) {
+    std::vector<engine::SceneObject*> targets;
+    std::vector<ValueTween> tweens;
+    int completed = 0;
+    for (int i = 0; i < 70; ++i) {
+      targets.push_back(world->CreateObject("T"));
+      tweens.push_back(
+          ValueTween::MoveX(*targets.back(), static_cast<float>(i), 0.5f).OnComplete([&completed] {
+            ++completed;
+          }));
+    }
+    EXPECT_EQ(ValueTween::ActiveCount(), 70u);
+    world.Step(6);
+    EXPECT_EQ(completed, 70);
+    for (int i = 0; i < 70; ++i) {
+      EXPECT_FALSE(tweens[static_cast<std::size_t>(i)].IsActive());
+      EXPECT_FLOAT_EQ(targets[static_cast<std::size_t>(i)]->Position().x, static_cast<float>(i));
+    }
+  }
 }
 
 TEST_F(TweenTest, SequencePlaysMembersInOrderWithCallbacks) {
