@@ -3,6 +3,9 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/layers.h"
@@ -51,13 +54,25 @@ bool Object::IsAlive(int id) {
 }
 
 std::string TypeNameOf(const std::type_info& type) {
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
-  std::free(demangled);
-  // Drop namespaces: logs and object names use the bare class name.
-  const auto pos = name.rfind("::");
-  return pos == std::string::npos ? name : name.substr(pos + 2);
+  return CachedTypeName(type);
+}
+
+const std::string& CachedTypeName(const std::type_info& type) {
+  // Names are asked for in play (type checks by name, logs): demangle each type once.
+  static std::mutex mutex;
+  static auto* names = new std::unordered_map<std::type_index, std::string>();
+  const std::lock_guard lock(mutex);
+  auto [it, added] = names->try_emplace(std::type_index(type));
+  if (added) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
+    std::free(demangled);
+    // Drop namespaces: logs and object names use the bare class name.
+    const auto pos = name.rfind("::");
+    it->second = pos == std::string::npos ? name : name.substr(pos + 2);
+  }
+  return it->second;
 }
 
 int Layers::NameToLayer(std::string_view name) {

@@ -41,6 +41,8 @@ class MissingReference : public std::runtime_error {
 };
 
 std::string TypeNameOf(const std::type_info& type);
+// The same name, worked out once per type and kept for the life of the process.
+const std::string& CachedTypeName(const std::type_info& type);
 
 // Weak handle to an object or component: reads as empty once its target is destroyed.
 template <class T>

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "platform/block_pool.h"
 
 namespace engine {
 
@@ -56,6 +59,11 @@ class TimedRoutine {
   struct promise_type {
     routine_detail::Wait wait;
     std::exception_ptr error;
+
+    // Routines start and end all through play (a throw, a hit, a fade): their frames come from
+    // recycled blocks instead of malloc.
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* p) { BlockPool::Free(p); }
 
     TimedRoutine get_return_object() { return TimedRoutine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

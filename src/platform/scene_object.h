@@ -128,6 +128,12 @@ class SceneObject : public Object {
   // This object first, then its ancestors.
   template <class T>
   T* GetComponentInParent() const;
+  // Calls f(T&) for each component of type T, without a list; `f` must not add or remove
+  // components or children on the way (the InChildren form: anywhere below).
+  template <class T, class F>
+  void ForEachComponent(F&& f) const;
+  template <class T, class F>
+  void ForEachComponentInChildren(F&& f, bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
  private:
@@ -202,9 +208,19 @@ std::vector<T*> SceneObject::GetComponents() const {
 
 template <class T>
 void SceneObject::AppendComponents(std::vector<T*>& out) const {
+  ForEachComponent<T>([&](T& t) { out.push_back(&t); });
+}
+
+template <class T, class F>
+void SceneObject::ForEachComponent(F&& f) const {
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
   }
+}
+
+template <class T, class F>
+void SceneObject::ForEachComponentInChildren(F&& f, bool includeInactive) const {
+  VisitSubtree(includeInactive, [&](const SceneObject& o) { o.ForEachComponent<T>(f); });
 }
 
 template <class F>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/block_pool.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 
@@ -38,6 +39,10 @@ void Protect(const Component& c, const char* what, F&& f) {
 }  // namespace
 
 struct World::RoutineState {
+  // One per started routine, like its frame: both come from recycled blocks.
+  static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+  static void operator delete(void* p) { BlockPool::Free(p); }
+
   int id;
   TimedRoutine::Handle handle;
   Ref<Component> owner;
@@ -243,16 +248,11 @@ void World::MarkPersistent(SceneObject* object) {
 }
 
 void World::ForEachRoot(const std::function<void(SceneObject&)>& f) const {
-  if (rootDepth_ == rootSnapshots_.size()) rootSnapshots_.emplace_back();
-  std::vector<SceneObject*>& roots = rootSnapshots_[rootDepth_++];
-  struct Leave {
-    std::size_t& depth;
-    ~Leave() { --depth; }
-  } leave{rootDepth_};
+  const ScratchLists<SceneObject*>::Lease roots(objectLists_);
   for (const auto& scene : scenes_) {
     if (!scene->activated_) continue;
-    roots.assign(scene->roots_.begin(), scene->roots_.end());
-    for (SceneObject* root : roots) {
+    roots->assign(scene->roots_.begin(), scene->roots_.end());
+    for (SceneObject* root : *roots) {
       if (Object::IsAlive(root->InstanceId())) f(*root);
     }
   }
@@ -317,8 +317,9 @@ void World::Activate(SceneObject& object) {
     if (c->enabled_ && !c->live_) OnComponentBecameLive(*c);
     if (!self || !object.activeInHierarchy_) return;
   }
-  std::vector<Ref<SceneObject>> children(object.children_.begin(), object.children_.end());
-  for (const auto& child : children) {
+  const ScratchLists<Ref<SceneObject>>::Lease children(refLists_);
+  children->assign(object.children_.begin(), object.children_.end());
+  for (const auto& child : *children) {
     if (!self || !object.activeInHierarchy_) return;
     if (SceneObject* c = child.Get(); c != nullptr && c->parent_ == &object) RefreshActive(*c);
   }
@@ -335,8 +336,9 @@ void World::Deactivate(SceneObject& object) {
   for (auto& c : object.components_) {
     if (c->routineCount_ > 0) StopRoutinesOf(*c);
   }
-  std::vector<Ref<SceneObject>> children(object.children_.begin(), object.children_.end());
-  for (const auto& child : children) {
+  const ScratchLists<Ref<SceneObject>>::Lease children(refLists_);
+  children->assign(object.children_.begin(), object.children_.end());
+  for (const auto& child : *children) {
     if (SceneObject* c = child.Get(); c != nullptr && c->parent_ == &object) RefreshActive(*c);
   }
 }
@@ -416,12 +418,12 @@ void World::DestroyNow(SceneObject& object) {
   RefreshActive(object);
   if (!self) return;
   // Everything below goes too; collect it before callbacks can change the tree.
-  std::vector<Ref<SceneObject>> subtree;
+  const ScratchLists<Ref<SceneObject>>::Lease subtree(refLists_);
   object.VisitSubtree(true, [&](const SceneObject& o) {
     const_cast<SceneObject&>(o).destroyPending_ = true;
-    subtree.emplace_back(const_cast<SceneObject*>(&o));
+    subtree->emplace_back(const_cast<SceneObject*>(&o));
   });
-  for (const auto& ref : subtree) {
+  for (const auto& ref : *subtree) {
     SceneObject* o = ref.Get();
     if (o == nullptr || !o->IsChildOf(&object)) continue;
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -433,12 +435,12 @@ void World::DestroyNow(SceneObject& object) {
   ReleaseStoppedFrames();
   if (!self) return;
   // Callbacks may have moved objects out of the tree or added new ones: what is below now goes.
-  std::vector<SceneObject*> doomed;
+  const ScratchLists<SceneObject*>::Lease doomed(objectLists_);
   object.VisitSubtree(true, [&](const SceneObject& o) {
     const_cast<SceneObject&>(o).destroyPending_ = true;
-    doomed.push_back(const_cast<SceneObject*>(&o));
+    doomed->push_back(const_cast<SceneObject*>(&o));
   });
-  for (const auto& ref : subtree) {
+  for (const auto& ref : *subtree) {
     SceneObject* o = ref.Get();
     if (o != nullptr && !o->IsChildOf(&object)) {
       o->destroyPending_ = false;
@@ -446,7 +448,7 @@ void World::DestroyNow(SceneObject& object) {
     }
   }
   DetachFromParent(object);
-  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+  for (auto it = doomed->rbegin(); it != doomed->rend(); ++it) {
     (*it)->parent_ = nullptr;
     (*it)->children_.clear();
     objects_.erase(*it);
@@ -475,9 +477,9 @@ void World::ClearScene(Scene& scene) {
 void World::ProcessDestroys() {
   for (int guard = 0; guard < 64; ++guard) {
     bool any = false;
-    std::vector<Ref<Component>> components;
-    components.swap(pendingComponentDestroys_);
-    for (const auto& ref : components) {
+    const ScratchLists<Ref<Component>>::Lease components(componentLists_);
+    components->swap(pendingComponentDestroys_);
+    for (const auto& ref : *components) {
       Component* c = ref.Get();
       if (c == nullptr) continue;
       any = true;
@@ -492,14 +494,14 @@ void World::ProcessDestroys() {
       }
     }
     // In place: a destroy waiting out its delay costs no allocation per frame.
-    std::vector<PendingDestroy> due;
+    const ScratchLists<PendingDestroy>::Lease due(destroyLists_);
     std::erase_if(pendingDestroys_, [&](const PendingDestroy& p) {
       if (!p.object) return true;
       if (p.at >= 0.0 && time_ + 1e-5 < p.at) return false;
-      due.push_back(p);
+      due->push_back(p);
       return true;
     });
-    for (auto& p : due) {
+    for (auto& p : *due) {
       if (SceneObject* o = p.object.Get()) {
         any = true;
         DestroyNow(*o);
@@ -565,9 +567,9 @@ void World::ForEachLive(LiveCallback callback, F&& f) {
 }
 
 void World::RunFirstFrames() {
-  std::vector<Ref<Component>> pending;
-  pending.swap(firstFrame_);
-  for (const auto& ref : pending) {
+  const ScratchLists<Ref<Component>>::Lease pending(componentLists_);
+  pending->swap(firstFrame_);
+  for (const auto& ref : *pending) {
     Component* c = ref.Get();
     if (c == nullptr) continue;
     c->firstFramePending_ = false;

@@ -14,6 +14,7 @@
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
+#include "platform/scratch_lists.h"
 #include "platform/template.h"
 #include "platform/world_state.h"
 
@@ -255,10 +256,12 @@ class World {
   // Indexed by world_detail::StateIndex; destroyed newest first.
   std::vector<std::shared_ptr<void>> states_;
   std::vector<std::size_t> stateOrder_;
-  // ForEachRoot's snapshots of the roots, one per nesting level, kept so that lookups allocate
-  // nothing (a deque: a deeper level never moves the shallower ones).
-  mutable std::deque<std::vector<SceneObject*>> rootSnapshots_;
-  mutable std::size_t rootDepth_ = 0;
+  // Snapshots of roots, children, subtrees and destroy lists, kept so that lookups, activations
+  // and destroys allocate nothing once grown.
+  mutable ScratchLists<SceneObject*> objectLists_;
+  ScratchLists<Ref<SceneObject>> refLists_;
+  ScratchLists<Ref<Component>> componentLists_;
+  ScratchLists<PendingDestroy> destroyLists_;
 };
 
 // Static facade over the current world's clock, for game code.

@@ -215,16 +215,15 @@ void PhysicsBody::OnActivate() {
   PhysicsWorld* w = PhysicsWorld::Get();
   if (w == nullptr) return;
   w->MarkDirty(*this);
-  for (Collider* c : Owner().GetComponentsInChildren<Collider>(false))
-    w->MarkDirty(*c);
+  Owner().ForEachComponentInChildren<Collider>([w](Collider& c) { w->MarkDirty(c); });
 }
 
 void PhysicsBody::OnDeactivate() {
   if (world_ == nullptr) return;
   world_->MarkDirty(*this);
-  for (Collider* c : Owner().GetComponentsInChildren<Collider>(false)) {
-    if (c->body_.Get() == this) world_->MarkDirty(*c);
-  }
+  Owner().ForEachComponentInChildren<Collider>([this](Collider& c) {
+    if (c.body_.Get() == this) world_->MarkDirty(c);
+  });
 }
 
 void PhysicsBody::SetMass(float mass) {
@@ -278,12 +277,12 @@ void PhysicsBody::SetDetectCollisions(bool on) {
   if (on == detectCollisions_) return;
   detectCollisions_ = on;
   if (world_ == nullptr) return;
-  for (Collider* c : Owner().GetComponentsInChildren<Collider>(false)) {
-    if (c->body_.Get() == this || c->body_.Get() == nullptr) {
-      c->serial_ = 0;
-      world_->MarkDirty(*c);
+  Owner().ForEachComponentInChildren<Collider>([this](Collider& c) {
+    if (c.body_.Get() == this || c.body_.Get() == nullptr) {
+      c.serial_ = 0;
+      world_->MarkDirty(c);
     }
-  }
+  });
   world_->MarkDirty(*this);
 }
 

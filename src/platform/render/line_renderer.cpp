@@ -74,6 +74,8 @@ void TrailRenderer::OnLateUpdate() {
   if (!emitting) return;
   const Vec3 here = Owner().Position();
   if (points_.empty() || Distance(points_.back().position, here) >= minVertexDistance) {
+    // Room for a second of points at once, rather than growing through every size on the way.
+    if (points_.capacity() == 0) points_.reserve(64);
     points_.push_back({here, now});
   }
 }

@@ -20,11 +20,18 @@ namespace {
 template <class F>
 bool WalkGroups(const SceneObject& object, F&& visit) {
   for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
-    for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-      if (!g->Enabled()) continue;
-      if (!visit(*g)) return false;
-      if (g->IgnoreParentGroups()) return true;
-    }
+    bool allowed = true;
+    bool stop = false;
+    o->ForEachComponent<CanvasGroup>([&](CanvasGroup& g) {
+      if (stop || !g.Enabled()) return;
+      if (!visit(g)) {
+        allowed = false;
+        stop = true;
+      } else if (g.IgnoreParentGroups()) {
+        stop = true;
+      }
+    });
+    if (stop) return allowed;
   }
   return true;
 }
