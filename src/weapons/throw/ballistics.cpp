@@ -18,17 +18,23 @@ std::optional<float> LaunchSpeed(float distance, float height, float gravity, fl
 
 std::vector<engine::Vec3> ArcPoints(float speed, float distance, float gravity, float angleRadians,
                                     int iterations) {
+  std::vector<engine::Vec3> points;
+  ArcPoints(speed, distance, gravity, angleRadians, iterations, points);
+  return points;
+}
+
+void ArcPoints(float speed, float distance, float gravity, float angleRadians, int iterations,
+               std::vector<engine::Vec3>& points) {
   const int n = std::max(iterations, 1);
   const float horizontal = speed * std::cos(angleRadians);
   const float vertical = speed * std::sin(angleRadians);
-  std::vector<engine::Vec3> points;
+  points.clear();
   points.reserve(static_cast<std::size_t>(n) + 1);
   for (int i = 0; i <= n; ++i) {
     const float x = static_cast<float>(i) * distance / static_cast<float>(n);
     const float t = horizontal > 0.0f ? x / horizontal : 0.0f;
     points.emplace_back(0.0f, vertical * t - gravity * t * t * 0.5f, x);
   }
-  return points;
 }
 
 }  // namespace ballistics

@@ -16,6 +16,9 @@ std::optional<float> LaunchSpeed(float distance, float height, float gravity, fl
 // The n + 1 points (0, y_i, x_i) of the flight over `distance` in n equal steps of x.
 std::vector<engine::Vec3> ArcPoints(float speed, float distance, float gravity, float angleRadians,
                                     int iterations);
+// The same into `points` (replaced), which keeps its storage.
+void ArcPoints(float speed, float distance, float gravity, float angleRadians, int iterations,
+               std::vector<engine::Vec3>& points);
 
 inline constexpr float kDegToRad = 0.017453292f;
 

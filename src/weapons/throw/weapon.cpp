@@ -18,7 +18,7 @@ namespace weapon_links {
 
 engine::Component* FindByTypeName(const engine::SceneObject& o, std::string_view typeName) {
   for (const auto& c : o.Components()) {
-    if (c->TypeName() == typeName) return c.get();
+    if (engine::CachedTypeName(typeid(*c)) == typeName) return c.get();
   }
   return nullptr;
 }
@@ -34,11 +34,10 @@ void ProjectileArc::OnCreate() {
 
 void ProjectileArc::UpdateArc(float speed, float distance, float gravity, float angle,
                               const Vec3& direction, bool /*valid*/) {
-  const std::vector<Vec3> points =
-      ballistics::ArcPoints(speed, distance, gravity, angle, iterations);
+  ballistics::ArcPoints(speed, distance, gravity, angle, iterations, points_);
   if (engine::LineRenderer* line = lineRenderer.Get()) {
-    line->SetPositionCount(static_cast<int>(points.size()));
-    line->SetPositions(points);
+    line->SetPositionCount(static_cast<int>(points_.size()));
+    line->SetPositions(points_);
   }
   if (engine::IsFinite(direction) && engine::Magnitude(direction) > engine::kEpsilon) {
     Owner().SetRotation(engine::LookRotation(direction));

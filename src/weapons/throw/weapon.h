@@ -26,6 +26,9 @@ class ProjectileArc : public engine::ScriptComponent {
   // `angle` in radians; `valid` is not used.
   void UpdateArc(float speed, float distance, float gravity, float angle,
                  const engine::Vec3& direction, bool valid);
+
+ private:
+  std::vector<engine::Vec3> points_;  // kept: the arc is redrawn every aiming frame
 };
 
 // The thrown weapon on its root object (which carries the body): aim, launch, flight and what

@@ -14,14 +14,16 @@ bool HitRagdollRoot(engine::SceneObject& root, engine::SceneObject& limb,
 }
 
 bool HitRagdollAbove(engine::SceneObject& limb, engine::SceneObject& shooter) {
-  for (RagdollScript* ragdoll : limb.Root()->GetComponentsInChildren<RagdollScript>()) {
-    const engine::SceneObject& owner = ragdoll->Owner();
-    if (&owner != &limb && !limb.IsChildOf(&owner)) continue;
-    ragdoll->shooter = &shooter;
-    ragdoll->ShootMe(&limb, 1);
-    return true;
-  }
-  return false;
+  // Found first, hit after: the hit changes the tree the search walks.
+  RagdollScript* hit = nullptr;
+  limb.Root()->ForEachComponentInChildren<RagdollScript>([&](RagdollScript& ragdoll) {
+    const engine::SceneObject& owner = ragdoll.Owner();
+    if (hit == nullptr && (&owner == &limb || limb.IsChildOf(&owner))) hit = &ragdoll;
+  });
+  if (hit == nullptr) return false;
+  hit->shooter = &shooter;
+  hit->ShootMe(&limb, 1);
+  return true;
 }
 
 }  // namespace weapon_hits
