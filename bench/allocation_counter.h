@@ -18,13 +18,20 @@ void __libc_free(void* p);
 namespace bench {
 
 inline std::atomic<long long> g_allocations{0};
+// Those of the calling thread alone: the settings writer's allocations are not the frame's.
+inline thread_local long long t_allocations = 0;
 
 inline long long Allocations() {
   return g_allocations.load(std::memory_order_relaxed);
 }
 
+inline long long ThreadAllocations() {
+  return t_allocations;
+}
+
 inline void CountAllocation() {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  ++t_allocations;
 }
 
 // Runs `frame` once per benchmark iteration and reports the allocations of a frame.

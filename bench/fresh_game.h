@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
+
+#include <time.h>
 
 #include "flow/game_manager.h"
 #include "platform/input/input.h"
@@ -18,4 +21,20 @@ inline void StartFreshGame(const std::filesystem::path& data) {
   engine::Physics::ResetSettings();
   engine::Input::Reset();
   Korvani::Tools::MyGameManager::CurLevelNum = 0;
+}
+
+// A demo script of the default content: under KORVANI_SOURCE_DIR when set, else next to the
+// benchmark's sources.
+inline std::filesystem::path DemoScript(const char* name) {
+  if (const char* source = std::getenv("KORVANI_SOURCE_DIR")) {
+    return std::filesystem::path(source) / "content/demo" / name;
+  }
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "content/demo" / name;
+}
+
+// CPU time of the calling thread: what a frame itself costs, whatever else the machine runs.
+inline double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
