@@ -57,6 +57,7 @@ class SceneObject : public Object {
   // A child by name, or by a path of names separated by '/'.
   SceneObject* Find(std::string_view path) const;
   Scene* GetScene() const { return scene_; }
+  World& OwnerWorld() const { return *world_; }
 
   // Transform. World values are cached; a local change marks the subtree for recomputation.
   const Vec3& LocalPosition() const { return localPosition_; }

@@ -56,7 +56,12 @@ bool CanvasGroup::AllowsRaycasts(const SceneObject& object) {
 }
 
 EventSystem* EventSystem::Current() {
-  return FindObjectOfType<EventSystem>();
+  World* world = World::Current();
+  if (world == nullptr) return nullptr;
+  // Asked for by every fade and press: walk the world only when several are live.
+  const auto [only, count] = InstanceList<EventSystem>::Find(
+      *world, [](const EventSystem& e) { return e.Owner().ActiveInHierarchy(); });
+  return count <= 1 ? only : world->FindObjectOfType<EventSystem>();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/component.h"
+#include "platform/instance_list.h"
 #include "platform/math.h"
 
 namespace engine {
@@ -60,7 +61,7 @@ class OnScreenJoystick;
 // topmost control under them: a button clicks when released over itself, a slider follows the
 // drag, an input field takes the typed text until submitted or left, the joystick follows the
 // drag from its centre. The same in every backend, so a script replays the same.
-class EventSystem : public ScriptComponent {
+class EventSystem : public ScriptComponent, public InstanceList<EventSystem> {
  public:
   // The live event system of the loaded scenes, or null.
   static EventSystem* Current();

@@ -27,6 +27,11 @@ Button* Button::FindByName(std::string_view objectName) {
     Log::Error("Button::FindByName: no world");
     return nullptr;
   }
+  // Most names belong to one button: the world is walked (for its order) only when several
+  // could answer.
+  const auto [only, count] = InstanceList<Button>::Find(
+      *world, [&](const Button& b) { return b.Owner().Name() == objectName; });
+  if (count <= 1) return only;
   Button* fallback = nullptr;
   for (Button* b : world->FindObjectsOfType<Button>(true)) {
     if (b->Owner().Name() != objectName) continue;

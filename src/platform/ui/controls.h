@@ -7,6 +7,7 @@
 
 #include "platform/bound_event.h"
 #include "platform/component.h"
+#include "platform/instance_list.h"
 #include "platform/math.h"
 
 namespace engine {
@@ -26,7 +27,7 @@ class Selectable : public ScriptComponent {
 };
 
 // A push button. Clicks go through the OnClick list: authored entries and code listeners.
-class Button : public Selectable {
+class Button : public Selectable, public InstanceList<Button> {
  public:
   BoundEventList& OnClick() { return onClick_; }
   const BoundEventList& OnClick() const { return onClick_; }

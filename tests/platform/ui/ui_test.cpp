@@ -82,6 +82,28 @@ TEST_F(UiTest, FindByNamePrefersUsableButton) {
   EXPECT_FALSE(Button::PressByName("Missing"));
 }
 
+// Lookups answer from the list of instances: only the current world's, only the loaded ones,
+// an inactive button still found by name, an inactive event system not current.
+TEST_F(UiTest, LookupsSeeOnlyTheCurrentWorldsLoadedInstances) {
+  auto* system = world->CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+  EXPECT_EQ(engine::EventSystem::Current(), system);
+  buttonObject->SetActive(false);
+  EXPECT_EQ(Button::FindByName("PlayButton"), button);
+  {
+    engine::World other;  // current while it lives
+    other.CreateObject("EventSystem")->AddComponent<engine::EventSystem>();
+    auto* far = other.CreateObject("FarButton")->AddComponent<Button>();
+    EXPECT_EQ(Button::FindByName("PlayButton"), nullptr);
+    EXPECT_EQ(Button::FindByName("FarButton"), far);
+    EXPECT_NE(engine::EventSystem::Current(), system);
+  }
+  world->MakeCurrent();
+  EXPECT_EQ(Button::FindByName("FarButton"), nullptr);
+  EXPECT_EQ(engine::EventSystem::Current(), system);
+  system->Owner().SetActive(false);
+  EXPECT_EQ(engine::EventSystem::Current(), nullptr);
+}
+
 TEST_F(UiTest, EffectiveAlphaAndClamping) {
   group->SetAlpha(1.5f);
   EXPECT_FLOAT_EQ(group->Alpha(), 1.0f);
