@@ -144,9 +144,7 @@ LevelData AddArcheryLevel(engine::World& world, engine::Scene& scene) {
     return {};
   }
   const engine::TemplatePtr arrow = ArrowTemplate();
-  const engine::TemplatePtr goal = engine::MakeTemplate(
-      "GOAL_Archery", [](SceneObject& root) { AuthorSectionBase(root, kRangeColour); },
-      "GOAL_Archery");
+  const engine::TemplatePtr goal = GoalSection("GOAL_Archery", kRangeColour);
   LevelData row = OneSectionLevel(world, *sectionPool, kArcheryLevelName, RangeTemplate(), goal,
                                   kRangeLength + 15.0f);
   sectionPool->Pool.push_back({arrow, 4, true, true});

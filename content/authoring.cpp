@@ -40,6 +40,12 @@ void AuthorSectionBase(engine::SceneObject& section, const engine::Color& ground
   Child(section, "PlayerSpawn")->AddComponent<TypeSpawnPoint>();
 }
 
+engine::TemplatePtr GoalSection(const char* name, const engine::Color& groundColour) {
+  return engine::MakeTemplate(
+      name, [groundColour](engine::SceneObject& root) { AuthorSectionBase(root, groundColour); },
+      name);
+}
+
 void AuthorLongSectionBase(engine::SceneObject& section, float length, float width,
                            const engine::Color& groundColour) {
   Child(section, "Start");

@@ -54,6 +54,9 @@ T* FindInRoots(const engine::Scene& scene) {
 // the player's spawn point.
 void AuthorSectionBase(engine::SceneObject& section, const engine::Color& groundColour);
 
+// A level's goal section: a section base of `groundColour`, template and name `name`.
+engine::TemplatePtr GoalSection(const char* name, const engine::Color& groundColour);
+
 // A long section along +Z: its start, its switched part, a ground `width` wide and `length`
 // long from 4 behind the start, and the player's spawn point at the start.
 void AuthorLongSectionBase(engine::SceneObject& section, float length, float width,

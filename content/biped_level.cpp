@@ -305,12 +305,6 @@ void AddFlatLook(engine::World& world, SceneObject& environment, const engine::S
   });
 }
 
-engine::TemplatePtr BipedGoal() {
-  return engine::MakeTemplate(
-      "GOAL_Biped", [](SceneObject& root) { AuthorSectionBase(root, kGroundColour); },
-      "GOAL_Biped");
-}
-
 }  // namespace
 
 LevelData AddBipedLevel(engine::World& world, engine::Scene& scene) {
@@ -322,8 +316,8 @@ LevelData AddBipedLevel(engine::World& world, engine::Scene& scene) {
   }
   const engine::TemplatePtr biped = BipedSection(flow);
   const engine::TemplatePtr cosmetic = CosmeticSection();
-  LevelData row =
-      OneSectionLevel(world, *sectionPool, kBipedLevelName, biped, BipedGoal(), kSectionStep);
+  LevelData row = OneSectionLevel(world, *sectionPool, kBipedLevelName, biped,
+                                  GoalSection("GOAL_Biped", kGroundColour), kSectionStep);
   sectionPool->Pool.push_back({cosmetic, 1, true, true});
   row.sectionEnviroments.push_back(SectionEnviroment{cosmetic});
   AddFlatLook(world, *row.Enviroment, scene);

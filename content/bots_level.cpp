@@ -253,11 +253,6 @@ engine::TemplatePtr BotsRoad(Korvani::Tools::MyGameManager* flow) {
       "BotsRoad");
 }
 
-engine::TemplatePtr BotsGoal() {
-  return engine::MakeTemplate(
-      "GOAL_Bots", [](SceneObject& root) { AuthorSectionBase(root, kRoadColour); }, "GOAL_Bots");
-}
-
 }  // namespace
 
 LevelData AddBotsLevel(engine::World& world, engine::Scene& scene) {
@@ -267,8 +262,8 @@ LevelData AddBotsLevel(engine::World& world, engine::Scene& scene) {
     engine::Log::Error("AddBotsLevel: the scene needs the section pool and the game manager");
     return {};
   }
-  return OneSectionLevel(world, *sectionPool, kBotsLevelName, BotsRoad(flow), BotsGoal(),
-                         kRoadLength + 10.0f);
+  return OneSectionLevel(world, *sectionPool, kBotsLevelName, BotsRoad(flow),
+                         GoalSection("GOAL_Bots", kRoadColour), kRoadLength + 10.0f);
 }
 
 }  // namespace content

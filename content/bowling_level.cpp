@@ -152,9 +152,7 @@ LevelData AddBowlingLevel(World& world, engine::Scene& scene) {
     return {};
   }
   const engine::TemplatePtr lane = LaneTemplate("BowlingLane");
-  const engine::TemplatePtr goal = engine::MakeTemplate(
-      "GOAL_Bowling", [](SceneObject& root) { AuthorSectionBase(root, kLaneColour); },
-      "GOAL_Bowling");
+  const engine::TemplatePtr goal = GoalSection("GOAL_Bowling", kLaneColour);
   sectionPool->Pool.push_back({lane, 1, true, true});
   sectionPool->Pool.push_back({goal, 1, true, true});
 

@@ -284,11 +284,6 @@ engine::TemplatePtr CrashRoad(const engine::TemplatePtr& wreck, const engine::Te
       "CrashRoad");
 }
 
-engine::TemplatePtr CrashGoal() {
-  return engine::MakeTemplate(
-      "GOAL_Crash", [](SceneObject& root) { AuthorSectionBase(root, kRoadColour); }, "GOAL_Crash");
-}
-
 // The barrel stands in the level's environment, so it outlives the road's copies: the runner
 // shoves it, and every set-up puts it back where it stood.
 void AuthorBarrel(SceneObject& environment) {
@@ -384,7 +379,7 @@ LevelData AddCrashLevel(engine::World& world, engine::Scene& scene) {
   generalPool->itemsToPool.push_back({bonus, 2, true, true});
   generalPool->itemsToPool.push_back({SkyCrateTemplate(), 3, false, true});
   LevelData row = OneSectionLevel(world, *sectionPool, kCrashLevelName, CrashRoad(wreck, bonus),
-                                  CrashGoal(), kRoadLength + 10.0f);
+                                  GoalSection("GOAL_Crash", kRoadColour), kRoadLength + 10.0f);
   AuthorBarrel(*row.Enviroment);
   AuthorCoinTrail(*row.Enviroment)->m_ShipsToActivate.emplace_back(AuthorRoadBomb(*row.Enviroment));
   return row;

@@ -98,6 +98,14 @@ engine::TemplatePtr KitSectionTemplate(engine::Ref<MyGameManager> gameManager) {
         goal->CheckTags = {"Player"};
         goal->TriggerEventName = GameEventNames::SectionCompleted;
 
+        // A signpost past the spikes by the lane: a player walking by turns to look at it.
+        SceneObject* sign = Child(root, "Signpost", Vec3(3.5f, 1.0f, 15.0f));
+        AddModel(*sign, engine::Primitive::Box, kFlagColour, Vec3(0.8f, 0.5f, 0.1f));
+        sign->AddComponent<engine::SphereCollider>()->SetTrigger(true);
+        auto* look = sign->AddComponent<CheckNearBy>();
+        look->TriggerRadius = 2.5f;
+        look->TagsToCheck = {"Player"};
+
         // Below the road: whoever falls off it has lost the attempt.
         SceneObject* floor = Volume(root, "FallFloor", Vec3(0.0f, -6.0f, 0.5f * kRoadLength),
                                     Vec3(60.0f, 1.0f, 80.0f));

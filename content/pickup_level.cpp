@@ -199,12 +199,6 @@ engine::TemplatePtr PickupRoad() {
       "PickupRoad");
 }
 
-engine::TemplatePtr PickupGoal() {
-  return engine::MakeTemplate(
-      "GOAL_Pickup", [](SceneObject& root) { AuthorSectionBase(root, kRoadColour); },
-      "GOAL_Pickup");
-}
-
 }  // namespace
 
 LevelData AddPickupLevel(engine::World& world, engine::Scene& scene) {
@@ -214,7 +208,7 @@ LevelData AddPickupLevel(engine::World& world, engine::Scene& scene) {
     return {};
   }
   const engine::TemplatePtr road = PickupRoad();
-  const engine::TemplatePtr goal = PickupGoal();
+  const engine::TemplatePtr goal = GoalSection("GOAL_Pickup", kRoadColour);
   return OneSectionLevel(world, *sectionPool, kPickupLevelName, road, goal, kRoadLength + 10.0f);
 }
 

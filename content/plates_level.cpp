@@ -210,9 +210,7 @@ LevelData AddPlatesLevel(World& world, engine::Scene& scene) {
   ZINTMultiObjectPooler* sectionPool = pools.section;
   ObjectPooler* generalPool = pools.general;
   const engine::TemplatePtr road = RoadTemplate();
-  const engine::TemplatePtr goal = engine::MakeTemplate(
-      "GOAL_Plates", [](SceneObject& root) { AuthorSectionBase(root, kRoadColour); },
-      "GOAL_Plates");
+  const engine::TemplatePtr goal = GoalSection("GOAL_Plates", kRoadColour);
   const engine::TemplatePtr plate = PlateTemplate();
   sectionPool->Pool.push_back({road, 1, true, true});
   sectionPool->Pool.push_back({goal, 1, true, true});

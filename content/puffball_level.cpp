@@ -297,9 +297,7 @@ LevelData AddPuffBallLevel(World& world, engine::Scene& scene) {
   }
   const RunnerTemplates t{StackBallTemplate(), ShotBallTemplate(), BlowerTemplate()};
   const engine::TemplatePtr road = RoadTemplate(t.shotBall);
-  const engine::TemplatePtr goal = engine::MakeTemplate(
-      "GOAL_PuffBall", [](SceneObject& root) { AuthorSectionBase(root, kRoadColour); },
-      "GOAL_PuffBall");
+  const engine::TemplatePtr goal = GoalSection("GOAL_PuffBall", kRoadColour);
   LevelData row =
       OneSectionLevel(world, *sectionPool, kPuffBallLevelName, road, goal, kRoadLength + 15.0f);
   sectionPool->Pool.push_back({t.stackBall, 6, true, true});

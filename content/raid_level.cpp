@@ -367,11 +367,6 @@ engine::TemplatePtr RaidSection(const engine::TemplatePtr& raider,
       "RaidRoad");
 }
 
-engine::TemplatePtr RaidGoal() {
-  return engine::MakeTemplate(
-      "GOAL_Raid", [](SceneObject& root) { AuthorSectionBase(root, kSand); }, "GOAL_Raid");
-}
-
 }  // namespace
 
 LevelData AddRaidLevel(engine::World& world, engine::Scene& scene) {
@@ -390,7 +385,7 @@ LevelData AddRaidLevel(engine::World& world, engine::Scene& scene) {
   pools.general->itemsToPool.push_back({ScoutTemplate(), 2, true, true});
   LevelData row =
       OneSectionLevel(world, *sectionPool, kRaidLevelName, RaidSection(raider, crewRagdoll),
-                      RaidGoal(), kSectionLength + 8.0f);
+                      GoalSection("GOAL_Raid", kSand), kSectionLength + 8.0f);
   AuthorScoutSpawner(world, *row.Enviroment);
   return row;
 }

@@ -292,12 +292,6 @@ engine::TemplatePtr RocketSection(const engine::TemplatePtr& rocket,
       "RocketSection");
 }
 
-engine::TemplatePtr RocketGoal() {
-  return engine::MakeTemplate(
-      "GOAL_Rocket", [](SceneObject& root) { AuthorSectionBase(root, kGroundColour); },
-      "GOAL_Rocket");
-}
-
 engine::Button* EventButton(SceneObject& parent, const char* name, const char* eventName) {
   auto* button = engine::World::Get().CreateObject(name, &parent)->AddComponent<engine::Button>();
   auto* raiser = button->Owner().AddComponent<Korvani::Tools::ButtonMMGameEvent>();
@@ -342,7 +336,7 @@ LevelData AddRocketLevel(engine::World& world, engine::Scene& scene) {
   const engine::TemplatePtr bomb = FallingBomb(kPlaneBomb, kBombColour, 6.0f);
   const engine::TemplatePtr missile = MissileTemplate();
   const engine::TemplatePtr section = RocketSection(rocket, bomb, missile);
-  const engine::TemplatePtr goal = RocketGoal();
+  const engine::TemplatePtr goal = GoalSection("GOAL_Rocket", kGroundColour);
   sectionPool->Pool.push_back({section, 1, true, true});
   sectionPool->Pool.push_back({goal, 1, true, true});
   sectionPool->Pool.push_back({rocket, 2, true, true});

@@ -185,12 +185,6 @@ engine::TemplatePtr RingSection(const engine::TemplatePtr& rocket) {
       "RocketRingSection");
 }
 
-engine::TemplatePtr RingGoal() {
-  return engine::MakeTemplate(
-      "GOAL_RocketRing", [](SceneObject& root) { AuthorSectionBase(root, kRoadColour); },
-      "GOAL_RocketRing");
-}
-
 }  // namespace
 
 LevelData AddRocketRingLevel(engine::World& world, engine::Scene& scene) {
@@ -200,7 +194,7 @@ LevelData AddRocketRingLevel(engine::World& world, engine::Scene& scene) {
   ObjectPooler* generalPool = pools.general;
   const engine::TemplatePtr rocket = RocketTemplate();
   const engine::TemplatePtr section = RingSection(rocket);
-  const engine::TemplatePtr goal = RingGoal();
+  const engine::TemplatePtr goal = GoalSection("GOAL_RocketRing", kRoadColour);
   sectionPool->Pool.push_back({section, 1, true, true});
   sectionPool->Pool.push_back({goal, 1, true, true});
   generalPool->itemsToPool.push_back({rocket, 12, true, true});

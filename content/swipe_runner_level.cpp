@@ -152,12 +152,6 @@ engine::TemplatePtr SwipeRoad(MyGameManager* flow) {
       "SwipeRoad");
 }
 
-engine::TemplatePtr SwipeGoal() {
-  return engine::MakeTemplate(
-      "GOAL_SwipeRunner", [](SceneObject& root) { AuthorSectionBase(root, kRoadColour); },
-      "GOAL_SwipeRunner");
-}
-
 }  // namespace
 
 LevelData AddSwipeRunnerLevel(engine::World& world, engine::Scene& scene) {
@@ -169,8 +163,8 @@ LevelData AddSwipeRunnerLevel(engine::World& world, engine::Scene& scene) {
     return {};
   }
   SwipeAndRunAction::RegisterOperations();
-  return OneSectionLevel(world, *sectionPool, kSwipeRunnerLevelName, SwipeRoad(flow), SwipeGoal(),
-                         kRoadLength + 10.0f);
+  return OneSectionLevel(world, *sectionPool, kSwipeRunnerLevelName, SwipeRoad(flow),
+                         GoalSection("GOAL_SwipeRunner", kRoadColour), kRoadLength + 10.0f);
 }
 
 }  // namespace content

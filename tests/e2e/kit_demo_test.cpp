@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "characters/character.h"
+#include "characters/input/kit_characters.h"
 #include "flow/kit_level_manager.h"
 #include "hud/menus/screen_fader.h"
 #include "platform/loading_screen.h"
 #include "platform/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
+#include "props/reactions/event_reactions.h"
 #include "support/demo_run.h"
 #include "support/event_tape.h"
 
@@ -99,6 +101,13 @@ TEST_F(KitDemo, WinDiesInTheSpikesRespawnsAtTheStartAndReachesTheFlag) {
   EXPECT_EQ(tape.Count(VantorEventTypes::PlayerDeath), 1);
   EXPECT_GT(player->Position().z, 20.0f);
   EXPECT_FLOAT_EQ(fade->Alpha(), 0.0f);
+  // Walking up the lane past the spikes it came by the signpost, which it turns to look at.
+  const std::vector<CheckNearBy*> signs = engine::FindObjectsOfType<CheckNearBy>();
+  ASSERT_EQ(signs.size(), 1u);
+  EXPECT_TRUE(signs[0]->Detected());
+  const auto* character = player->GetComponent<PhysicsBodyCharacter>();
+  ASSERT_NE(character, nullptr);
+  EXPECT_EQ(character->LookAtTrans.Get(), &signs[0]->Owner());
 }
 
 // Falling off the road loses the attempt; the retry puts the player back at the start.
