@@ -25,6 +25,15 @@ GLuint Compile(const char* name, GLenum kind, const char* source) {
 
 }  // namespace
 
+const char* LoadFunctions(void* (*lookup)(const char* name)) {
+#define KORVANI_GL_LOAD(upper, name)                                              \
+  functions::gl##name = reinterpret_cast<PFNGL##upper##PROC>(lookup("gl" #name)); \
+  if (functions::gl##name == nullptr) return "gl" #name;
+  KORVANI_GL_FUNCTIONS(KORVANI_GL_LOAD)
+#undef KORVANI_GL_LOAD
+  return nullptr;
+}
+
 void FloatAttribute(GLuint index, int count, std::size_t stride, std::size_t offset) {
   glEnableVertexAttribArray(index);
   glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),

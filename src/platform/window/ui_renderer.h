@@ -1,6 +1,6 @@
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/window/gl.h"
 
 #include <string_view>
 #include <vector>

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "platform/shared_library.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/layout.h"
+#include "platform/window/gl.h"
 #include "platform/window/ui_renderer.h"
 #include "platform/window/world_renderer.h"
 #include "platform/world.h"
@@ -47,11 +47,12 @@ double ThreadSeconds() {
 
 // SDL and the many libraries it needs (sound, X11, Wayland, ...) are loaded when the window
 // opens, so a headless run never loads them.
-#define KORVANI_SDL_FUNCTIONS(X)                                                     \
-  X(InitSubSystem)                                                                   \
-  X(Quit) X(GetError) X(GL_SetAttribute) X(GetDisplayUsableBounds) X(CreateWindow)   \
-      X(DestroyWindow) X(GL_CreateContext) X(GL_DeleteContext) X(GL_SetSwapInterval) \
-          X(GL_GetDrawableSize) X(GL_SwapWindow) X(GetWindowSize) X(PollEvent) X(GetKeyName)
+#define KORVANI_SDL_FUNCTIONS(X)                                                            \
+  X(InitSubSystem)                                                                          \
+  X(Quit)                                                                                   \
+  X(GetError) X(GL_SetAttribute) X(GetDisplayUsableBounds) X(CreateWindow) X(DestroyWindow) \
+      X(GL_CreateContext) X(GL_DeleteContext) X(GL_SetSwapInterval) X(GL_GetDrawableSize)   \
+          X(GL_SwapWindow) X(GetWindowSize) X(PollEvent) X(GetKeyName) X(GL_GetProcAddress)
 
 struct SdlApi {
 #define KORVANI_SDL_POINTER(name) decltype(&::SDL_##name) name = nullptr;
@@ -113,6 +114,10 @@ class WindowBackend final : public DrawBackend {
     context_ = sdl_.GL_CreateContext(window_);
     if (context_ == nullptr) {
       *error = std::string("cannot create an OpenGL 3.3 core context: ") + sdl_.GetError();
+      return false;
+    }
+    if (const char* missing = gl::LoadFunctions(sdl_.GL_GetProcAddress)) {
+      *error = std::string("the OpenGL context has no ") + missing;
       return false;
     }
     ApplySwapInterval();
