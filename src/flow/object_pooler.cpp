@@ -42,6 +42,11 @@ bool IsFree(const engine::SceneObject* o) {
 }  // namespace
 
 bool ObjectPooler::StringsMatch(std::string_view a, std::string_view b) {
+  // Most names carry no "(Clone)": compare them as they are (returns match every pooled copy
+  // against every row).
+  if (a.find('(') == std::string_view::npos && b.find('(') == std::string_view::npos) {
+    return a == b;
+  }
   std::array<char, 128> bufferA;
   std::array<char, 128> bufferB;
   std::string spillA;
