@@ -15,7 +15,9 @@
 #include "platform/camera/rig.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/layout.h"
 #include "platform/world.h"
 #include "props/reactions/event_reactions.h"
 #include "props/resets/section_resets.h"
@@ -36,6 +38,8 @@ constexpr float kRoadLength = 30.0f;
 constexpr float kRoadWidth = 8.0f;
 // The goal section comes after the road's end.
 constexpr float kGoalStep = 45.0f;
+constexpr engine::Vec2 kStickCentre{260.0f, 520.0f};
+constexpr float kStickSize = 360.0f;
 const Vec3 kCameraOffset(0.0f, 6.0f, -7.0f);
 
 // The kit player: a dynamic upright body moved by the kit stick, one hit point, its camera
@@ -163,6 +167,17 @@ LevelData AddKitLevel(World& world, engine::Scene& scene) {
   switched->Objects.emplace_back(inputObject);
 
   AuthorKitCamera(*row.Enviroment);
+  // A stick at the bottom left for a finger: it holds the axes the kit input reads, so touch and
+  // keys walk alike. Under the game's screens, which take their presses first.
+  SceneObject* controls = Child(*row.Enviroment, "KitControls");
+  controls->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
+  controls->AddComponent<engine::RectLayout>()->Stretch();
+  SceneObject* stickObject = Child(*controls, "KitStick");
+  stickObject->AddComponent<engine::RectLayout>(engine::Vec2(0.0f, 0.0f), kStickCentre,
+                                                engine::Vec2(kStickSize));
+  auto* stick = stickObject->AddComponent<engine::OnScreenJoystick>();
+  stick->horizontalAxis = "Player1_Horizontal";
+  stick->verticalAxis = "Player1_Vertical";
   auto* exit = Child(*row.Enviroment, "ExitButton")->AddComponent<engine::Button>();
   exit->OnClick().Add(manager, "GotoLevel", std::string("Game"));
   return row;

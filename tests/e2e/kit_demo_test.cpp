@@ -8,10 +8,12 @@
 #include "characters/input/kit_characters.h"
 #include "flow/kit_level_manager.h"
 #include "hud/menus/screen_fader.h"
+#include "platform/input/input.h"
 #include "platform/loading_screen.h"
 #include "platform/scene.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/layout.h"
 #include "props/reactions/event_reactions.h"
 #include "support/demo_run.h"
 #include "support/event_tape.h"
@@ -174,6 +176,30 @@ TEST_F(KitDemo, ExitLoadsTheGameSceneThroughTheLoadingScreen) {
   EXPECT_EQ(kitRoots, 1);
   EXPECT_TRUE(engine::FindObjectsOfType<LevelManager>().empty());
   EXPECT_EQ(tw->FindObjectByName("KitPlayer"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A finger on the stick at the bottom left walks the player as the keys do: right to the lane
+// past the spikes, then forward to the flag; letting go gives the axes back.
+TEST_F(KitDemo, TheStickWalksThePlayerPastTheSpikesToTheFlag) {
+  KitTape tape;
+  Play("kit_touch.txt", 3.2f, "KitLevel");
+  const auto sticks = engine::FindObjectsOfType<engine::OnScreenJoystick>();
+  ASSERT_EQ(sticks.size(), 1u);
+  const engine::SceneObject* hit = engine::RaycastInterface(engine::Vec2(260.0f, 520.0f));
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->Name(), "KitStick");
+  EXPECT_GT(sticks[0]->Horizontal(), 0.4f);
+  EXPECT_FLOAT_EQ(engine::Input::GetAxis("Player1_Horizontal"), sticks[0]->Horizontal());
+  tw.StepSeconds(7.5f);
+  EXPECT_EQ(Count(Of("won")), 1);
+  EXPECT_EQ(Count(Of("lost")), 0);
+  EXPECT_EQ(tape.Count(VantorEventTypes::PlayerDeath), 0);
+  EXPECT_FALSE(sticks[0]->Direction() != engine::Vec2(0.0f));
+  EXPECT_FLOAT_EQ(engine::Input::GetAxis("Player1_Vertical"), 0.0f);
 }
 
 }  // namespace

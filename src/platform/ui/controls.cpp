@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/input/input.h"
 #include "platform/log.h"
 #include "platform/ui/canvas.h"
 #include "platform/world.h"
@@ -117,6 +118,33 @@ void Vec2EventList::Invoke(const Vec2& value) const {
     const Listener f = listeners_[i];
     World::Guarded("joystick listener", [&] { f(value); });
   }
+}
+
+void OnScreenJoystick::OnUpdate() {
+  OnValue.Invoke(direction_);
+  if (horizontalAxis.empty() && verticalAxis.empty()) return;
+  if (direction_ == Vec2(0.0f)) {
+    ReleaseAxes();
+    return;
+  }
+  // Only changes are passed on: a held stick costs nothing a frame.
+  if (feeding_ && direction_ == fed_) return;
+  if (!horizontalAxis.empty()) Input::SetAxis(horizontalAxis, direction_.x);
+  if (!verticalAxis.empty()) Input::SetAxis(verticalAxis, direction_.y);
+  fed_ = direction_;
+  feeding_ = true;
+}
+
+void OnScreenJoystick::OnDeactivate() {
+  direction_ = Vec2(0.0f);
+  ReleaseAxes();
+}
+
+void OnScreenJoystick::ReleaseAxes() {
+  if (!feeding_) return;
+  if (!horizontalAxis.empty()) Input::ClearAxis(horizontalAxis);
+  if (!verticalAxis.empty()) Input::ClearAxis(verticalAxis);
+  feeding_ = false;
 }
 
 void OnScreenJoystick::SetShown(bool on) {

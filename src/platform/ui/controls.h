@@ -113,8 +113,13 @@ class OnScreenJoystick : public ScriptComponent {
  public:
   // Raised every frame with the direction.
   Vec2EventList OnValue;
+  // Named axes the stick holds while it leans (empty: none), so that whatever reads those axes
+  // walks on a touch as on the keys; letting go gives them back to the keys.
+  std::string horizontalAxis;
+  std::string verticalAxis;
 
-  void OnUpdate() override { OnValue.Invoke(direction_); }
+  void OnUpdate() override;
+  void OnDeactivate() override;
   bool Shown() const { return shown_; }
   void SetShown(bool on);
   // Each axis in [-1, 1]; zero while hidden.
@@ -124,8 +129,12 @@ class OnScreenJoystick : public ScriptComponent {
   float Vertical() const { return direction_.y; }
 
  private:
+  void ReleaseAxes();
+
   bool shown_ = true;
   Vec2 direction_{0.0f};
+  Vec2 fed_{0.0f};  // the value last given to the axes
+  bool feeding_ = false;
 };
 
 }  // namespace engine
