@@ -1,6 +1,5 @@
 #include "content/tube_race_level.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "flow/object_pooler.h"
 #include "hud/gui_manager.h"
 #include "hud/names/names.h"
+#include "hud/rankings/race_bars.h"
 #include "hud/rankings/rankings.h"
 #include "platform/animation/animation.h"
 #include "platform/camera/rig.h"
@@ -303,18 +303,9 @@ void AuthorRaceHud(SceneObject& env) {
   }
   // The racers fill their bars through the HUD's bars by id: the race's bars join them for the
   // race (switched off with the level, the HUD passes them by).
-  auto* join = bars->AddComponent<DoActionOnFeedBack>();
-  join->ConditionFeddback = GameEventNames::SectionStart;
-  const engine::Ref<RankingManager> rankingRef(ranking);
-  join->DoEvent.AddListener([rankingRef] {
-    auto* gui = Korvani::Tools::GUIManager::TryInstance();
-    const RankingManager* r = rankingRef.Get();
-    if (gui == nullptr || r == nullptr) return;
-    for (const auto& bar : r->allProgressBars) {
-      if (std::find(gui->HealthBars.begin(), gui->HealthBars.end(), bar) == gui->HealthBars.end())
-        gui->HealthBars.push_back(bar);
-    }
-  });
+  auto* join = bars->AddComponent<JoinRaceBars>();
+  join->EventName = GameEventNames::SectionStart;
+  join->bars = ranking->allProgressBars;
   SceneObject* elim = Child(env, "EliminateScript");
   auto* eliminator = elim->AddComponent<EliminateScript>();
   SceneObject* panel = Child(*hud, "EliminationPanel");
