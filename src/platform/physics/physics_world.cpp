@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -170,6 +171,115 @@ int Depth(const SceneObject& o) {
 
 }  // namespace
 
+void SteppedWorld::addCollisionObject(btCollisionObject* co, int group, int mask) {
+  btDiscreteDynamicsWorld::addCollisionObject(co, group, mask);
+  Slot(co).shape = nullptr;
+}
+
+void SteppedWorld::removeCollisionObject(btCollisionObject* co) {
+  const int place = co->getWorldArrayIndex();
+  btDiscreteDynamicsWorld::removeCollisionObject(co);
+  Forget(place);
+}
+
+void SteppedWorld::removeRigidBody(btRigidBody* body) {
+  const int place = body->getWorldArrayIndex();
+  btDiscreteDynamicsWorld::removeRigidBody(body);
+  Forget(place);
+}
+
+void SteppedWorld::UpdateBounds(btCollisionObject* co) {
+  updateSingleAabb(co);
+  Bounds& kept = Slot(co);
+  kept.shape = nullptr;
+  if (!co->isStaticOrKinematicObject() || co->getActivationState() == DISABLE_SIMULATION) return;
+  const btBroadphaseProxy* proxy = co->getBroadphaseHandle();
+  kept =
+      Bounds{co->getCollisionShape(), co->getWorldTransform(), proxy->m_aabbMin, proxy->m_aabbMax};
+}
+
+void SteppedWorld::updateAabbs() {
+  auto& broadphase = static_cast<btDbvtBroadphase&>(*getBroadphase());
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* co = m_collisionObjects[i];
+    if (!m_forceUpdateAllAabbs && !co->isActive()) continue;
+    if (!co->isStaticOrKinematicObject() || !Still(co)) {
+      UpdateBounds(co);
+      continue;
+    }
+    // What setting the same bounds again does: the proxy stays among the moving ones, first in
+    // this stage's list.
+    auto* proxy = static_cast<btDbvtProxy*>(co->getBroadphaseHandle());
+    ++broadphase.m_updates_call;
+    Unlink(proxy, broadphase.m_stageRoots[proxy->stage]);
+    proxy->stage = broadphase.m_stageCurrent;
+    Link(proxy, broadphase.m_stageRoots[broadphase.m_stageCurrent]);
+  }
+}
+
+void SteppedWorld::saveKinematicState(btScalar step) {
+  if (resting_.size() < static_cast<std::size_t>(m_collisionObjects.size()))
+    resting_.resize(static_cast<std::size_t>(m_collisionObjects.size()));
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+    if (body == nullptr || body->getActivationState() == ISLAND_SLEEPING ||
+        !body->isKinematicObject()) {
+      continue;
+    }
+    const btTransform& pose = body->getWorldTransform();
+    const bool still =
+        body->getMotionState() == nullptr && SameBits(body->getInterpolationWorldTransform(), pose);
+    Rest& rest = resting_[static_cast<std::size_t>(i)];
+    if (still && rest.step == step && SameBits(rest.pose, pose)) {
+      body->setLinearVelocity(rest.linear);
+      body->setAngularVelocity(rest.angular);
+      body->setInterpolationLinearVelocity(rest.linear);
+      body->setInterpolationAngularVelocity(rest.angular);
+      continue;
+    }
+    body->saveKinematicState(step);
+    rest.step = 0;
+    if (still) rest = Rest{pose, step, body->getLinearVelocity(), body->getAngularVelocity()};
+  }
+}
+
+SteppedWorld::Bounds& SteppedWorld::Slot(const btCollisionObject* co) {
+  const auto i = static_cast<std::size_t>(co->getWorldArrayIndex());
+  if (i >= bounds_.size()) bounds_.resize(i + 1);
+  return bounds_[i];
+}
+
+void SteppedWorld::Forget(int place) {
+  if (place >= 0 && static_cast<std::size_t>(place) < bounds_.size())
+    bounds_[static_cast<std::size_t>(place)].shape = nullptr;
+}
+
+bool SteppedWorld::Still(const btCollisionObject* co) {
+  const Bounds& kept = Slot(co);
+  const auto* proxy = static_cast<const btDbvtProxy*>(co->getBroadphaseHandle());
+  return kept.shape != nullptr && kept.shape == co->getCollisionShape() &&
+         SameBits(kept.pose, co->getWorldTransform()) && SameBits(kept.min, proxy->m_aabbMin) &&
+         SameBits(kept.max, proxy->m_aabbMax) && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
+         proxy->leaf->volume.Contain(btDbvtVolume::FromMM(kept.min, kept.max));
+}
+
+// The broadphase's stage lists are doubly linked, new entries first.
+void SteppedWorld::Unlink(btDbvtProxy* proxy, btDbvtProxy*& list) {
+  if (proxy->links[0] != nullptr) {
+    proxy->links[0]->links[1] = proxy->links[1];
+  } else {
+    list = proxy->links[1];
+  }
+  if (proxy->links[1] != nullptr) proxy->links[1]->links[0] = proxy->links[0];
+}
+
+void SteppedWorld::Link(btDbvtProxy* proxy, btDbvtProxy*& list) {
+  proxy->links[0] = nullptr;
+  proxy->links[1] = list;
+  if (list != nullptr) list->links[0] = proxy;
+  list = proxy;
+}
+
 std::array<std::uint32_t, 32>& LayerMatrix();
 Vec3& GravitySetting();
 
@@ -205,8 +315,10 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
   dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                        solver_.get(), config_.get());
+  auto stepped = std::make_unique<SteppedWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                config_.get());
+  stepped_ = stepped.get();
+  dynamics_ = std::move(stepped);
   filter_ = std::make_unique<Filter>(*this);
   dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
   dynamics_->setForceUpdateAllAabbs(false);
@@ -360,6 +472,7 @@ void PhysicsWorld::WakeTouching(const btCollisionObject& co) {
 }
 
 void PhysicsWorld::RemoveColliderObject(Collider& c) {
+  ForgetTriggerAnswers();
   if (!c.inBullet_) return;
   WakeTouching(*c.object_);
   dynamics_->removeCollisionObject(c.object_.get());
@@ -368,6 +481,7 @@ void PhysicsWorld::RemoveColliderObject(Collider& c) {
 }
 
 void PhysicsWorld::AddColliderObject(Collider& c) {
+  ForgetTriggerAnswers();
   if (!c.object_) c.object_ = std::make_unique<btCollisionObject>();
   btCollisionObject& co = *c.object_;
   co.setUserPointer(&c);
@@ -432,6 +546,7 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
 }
 
 void PhysicsWorld::DetachBody(PhysicsBody& b) {
+  ForgetTriggerAnswers();
   for (Joint* j : joints_) {
     if (j->builtA_ == &b || j->builtB_ == &b) RemoveJointConstraint(*j);
   }
@@ -451,6 +566,7 @@ void PhysicsWorld::DetachBody(PhysicsBody& b) {
 }
 
 void PhysicsWorld::RebuildBody(PhysicsBody& b) {
+  ForgetTriggerAnswers();
   DetachBody(b);
   if (!b.IsLive()) return;
   SceneObject& owner = b.Owner();
@@ -650,35 +766,64 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
 }
 
 void PhysicsWorld::TouchTrigger(const btCollisionObject* a, const btCollisionObject* b) {
-  ForEachConvex(a, [&](const btConvexShape* sa, const btTransform& ta, int ia) {
-    btVector3 minA, maxA;
-    sa->getAabb(ta, minA, maxA);
-    ForEachConvex(b, [&](const btConvexShape* sb, const btTransform& tb, int ib) {
-      // Boxes (margins included) twice the offset apart hold shapes that are apart: the
-      // distance test is left for the parts that come near each other.
-      btVector3 minB, maxB;
-      sb->getAabb(tb, minB, maxB);
-      for (int axis = 0; axis < 3; ++axis) {
-        if (minB[axis] - maxA[axis] >= 2.0f * kContactOffset ||
-            minA[axis] - maxB[axis] >= 2.0f * kContactOffset) {
+  // The answer of the last step holds while both objects stay where they were (a volume on a
+  // still body, a resting body in a zone).
+  const btTransform& poseA = a->getWorldTransform();
+  const btTransform& poseB = b->getWorldTransform();
+  const TriggerAnswer* kept = nullptr;
+  for (std::size_t n = 0; n < answers_.size() && kept == nullptr; ++n) {
+    const TriggerAnswer& answer = answers_[(answerCursor_ + n) % answers_.size()];
+    if (answer.a == a && answer.b == b) {
+      kept = &answer;
+      answerCursor_ = (answerCursor_ + n + 1) % answers_.size();
+    }
+  }
+  const std::size_t first = triggerTouches_.size();
+  if (kept != nullptr && SameBits(kept->poseA, poseA) && SameBits(kept->poseB, poseB)) {
+    triggerTouches_.insert(triggerTouches_.end(), answerTouches_.begin() + kept->first,
+                           answerTouches_.begin() + kept->first + kept->count);
+  } else {
+    ForEachConvex(a, [&](const btConvexShape* sa, const btTransform& ta, int ia) {
+      btVector3 minA, maxA;
+      sa->getAabb(ta, minA, maxA);
+      ForEachConvex(b, [&](const btConvexShape* sb, const btTransform& tb, int ib) {
+        // Boxes (margins included) twice the offset apart hold shapes that are apart: the
+        // distance test is left for the parts that come near each other.
+        btVector3 minB, maxB;
+        sb->getAabb(tb, minB, maxB);
+        for (int axis = 0; axis < 3; ++axis) {
+          if (minB[axis] - maxA[axis] >= 2.0f * kContactOffset ||
+              minA[axis] - maxB[axis] >= 2.0f * kContactOffset) {
+            return;
+          }
+        }
+        // One shape's centre deep inside the other: they overlap, whatever the distance test
+        // would take many iterations to find (a hit zone holds its own character's parts).
+        if ((HoldsOrigin(sb) && DeepInside(sa, ta, tb.getOrigin(), kContactOffset)) ||
+            (HoldsOrigin(sa) && DeepInside(sb, tb, ta.getOrigin(), kContactOffset))) {
+          triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
           return;
         }
-      }
-      // One shape's centre deep inside the other: they overlap, whatever the distance test
-      // would take many iterations to find (a hit zone holds its own character's parts).
-      if ((HoldsOrigin(sb) && DeepInside(sa, ta, tb.getOrigin(), kContactOffset)) ||
-          (HoldsOrigin(sa) && DeepInside(sb, tb, ta.getOrigin(), kContactOffset))) {
-        triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
-        return;
-      }
-      btGjkEpaSolver2::sResults r;
-      // The distance is between the shapes' cores; their margins are the rest of them.
-      const bool apart =
-          btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r) &&
-          r.distance - sa->getMargin() - sb->getMargin() >= kContactOffset;
-      if (!apart) triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
+        btGjkEpaSolver2::sResults r;
+        // The distance is between the shapes' cores; their margins are the rest of them.
+        const bool apart =
+            btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r) &&
+            r.distance - sa->getMargin() - sb->getMargin() >= kContactOffset;
+        if (!apart) triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
+      });
     });
-  });
+  }
+  nextAnswers_.push_back(
+      TriggerAnswer{a, b, poseA, poseB, nextAnswerTouches_.size(), triggerTouches_.size() - first});
+  nextAnswerTouches_.insert(nextAnswerTouches_.end(), triggerTouches_.begin() + first,
+                            triggerTouches_.end());
+}
+
+void PhysicsWorld::ForgetTriggerAnswers() {
+  answers_.clear();
+  nextAnswers_.clear();
+  answerTouches_.clear();
+  nextAnswerTouches_.clear();
 }
 
 void PhysicsWorld::SetIgnore(const Collider& a, const Collider& b, bool ignore) {
@@ -712,7 +857,7 @@ void PhysicsWorld::PushTransforms(float dt) {
     c.pushedRot_ = rot;
     WakeTouching(*c.object_);
     c.object_->setWorldTransform(Pose(pos, rot));
-    dynamics_->updateSingleAabb(c.object_.get());
+    stepped_->UpdateBounds(c.object_.get());
   }
   for (PhysicsBody* b : bodies_) {
     if (b->Owner().Layer() != b->layer_) MarkDirty(*b);
@@ -776,6 +921,12 @@ void PhysicsWorld::PushTransforms(float dt) {
 
 void PhysicsWorld::Step(float dt) {
   triggerTouches_.clear();
+  // This step's trigger tests answer from the last step's.
+  answers_.swap(nextAnswers_);
+  answerTouches_.swap(nextAnswerTouches_);
+  nextAnswers_.clear();
+  nextAnswerTouches_.clear();
+  answerCursor_ = 0;
   Sync();
   for (Joint* j : joints_) {
     if (j->constraint_) j->BeforeStep();
@@ -812,84 +963,109 @@ void PhysicsWorld::WriteBack() {
 // ---------------------------------------------------------------------------------------------
 // Events
 
+void PhysicsWorld::NoteTouch(Collider* a, Collider* b, const btManifoldPoint* point) {
+  if (a == nullptr || b == nullptr || a == b || a->serial_ == 0 || b->serial_ == 0) return;
+  const bool flip = a->serial_ > b->serial_;
+  if (flip) std::swap(a, b);
+  const std::uint64_t sa = a->serial_;
+  const std::uint64_t sb = b->serial_;
+  // Most pairs touched in the last step as well: they only need their mark.
+  const auto it = std::lower_bound(
+      pairs_.begin(), pairs_.end(), std::pair(sa, sb), [](const PairRecord& p, const auto& key) {
+        return p.sa != key.first ? p.sa < key.first : p.sb < key.second;
+      });
+  if (it != pairs_.end() && it->sa == sa && it->sb == sb) {
+    it->seen = true;
+    it->trigger = a->isTrigger_ || b->isTrigger_;
+    return;
+  }
+  ContactPoint contact;
+  if (point != nullptr) {
+    contact.point = FromBt((point->getPositionWorldOnA() + point->getPositionWorldOnB()) * 0.5f);
+    contact.normal = FromBt(point->m_normalWorldOnB);  // from b towards a
+    contact.separation = point->getDistance();
+  }
+  if (flip) contact.normal = -contact.normal;
+  points_.push_back(PointRecord{sa, sb, points_.size(), a, b, contact});
+}
+
 void PhysicsWorld::DispatchEvents() {
   points_.clear();
-  auto add = [this](Collider* a, Collider* b, ContactPoint point) {
-    if (a == nullptr || b == nullptr || a == b || a->serial_ == 0 || b->serial_ == 0) return;
-    if (a->serial_ > b->serial_) {
-      std::swap(a, b);
-      point.normal = -point.normal;
-    }
-    points_.push_back(PointRecord{a->serial_, b->serial_, points_.size(), a, b, point});
-  };
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     for (int k = 0; k < m->getNumContacts(); ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() >= kContactOffset) continue;
-      ContactPoint point;
-      point.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      point.normal = FromBt(pt.m_normalWorldOnB);  // from b towards a
-      point.separation = pt.getDistance();
-      add(Resolve(m->getBody0(), pt.m_index0), Resolve(m->getBody1(), pt.m_index1), point);
+      NoteTouch(Resolve(m->getBody0(), pt.m_index0), Resolve(m->getBody1(), pt.m_index1), &pt);
     }
   }
   for (const TriggerTouch& t : triggerTouches_)
-    add(Resolve(t.a, t.childA), Resolve(t.b, t.childB), ContactPoint{});
+    NoteTouch(Resolve(t.a, t.childA), Resolve(t.b, t.childB), nullptr);
   triggerTouches_.clear();
+
+  // Pairs of the last step that no longer touch end, in pair order.
+  std::vector<Event>& exits = exits_;
+  exits.clear();
+  bool changed = !points_.empty();
+  for (const PairRecord& p : pairs_) {
+    if (p.seen) continue;
+    changed = true;
+    Collider* a = p.a.Get();
+    Collider* b = p.b.Get();
+    if (a == nullptr || b == nullptr || a->serial_ != p.sa || b->serial_ != p.sb) continue;
+    exits.push_back(Event{false, p.trigger, p.a, p.b, p.sa, p.sb, {}});
+  }
+  if (!changed) {
+    for (PairRecord& p : pairs_)
+      p.seen = false;
+    return;
+  }
+
+  // Pairs that came together begin, in pair order, with their points in the order found.
   std::sort(points_.begin(), points_.end(), [](const PointRecord& x, const PointRecord& y) {
     return x.sa != y.sa ? x.sa < y.sa : x.sb != y.sb ? x.sb < y.sb : x.order < y.order;
   });
-
   std::vector<PairRecord>& current = currentPairs_;
-  std::vector<Event>& exits = exits_;
   std::vector<Event>& enters = enters_;
   current.clear();
-  exits.clear();
   // Enter events keep their point buffers from step to step: a steady step allocates nothing.
   std::size_t entered = 0;
   std::size_t prev = 0;
-  auto less = [](std::uint64_t a1, std::uint64_t b1, std::uint64_t a2, std::uint64_t b2) {
-    return a1 != a2 ? a1 < a2 : b1 < b2;
-  };
-  auto exitPrev = [&](const PairRecord& p) {
-    Collider* a = p.a.Get();
-    Collider* b = p.b.Get();
-    if (a == nullptr || b == nullptr || a->serial_ != p.sa || b->serial_ != p.sb) return;
-    exits.push_back(Event{false, p.trigger, p.a, p.b, p.sa, p.sb, {}});
+  auto keepSeen = [&](std::uint64_t sa, std::uint64_t sb) {
+    for (; prev < pairs_.size() &&
+           (pairs_[prev].sa != sa ? pairs_[prev].sa < sa : pairs_[prev].sb < sb);
+         ++prev) {
+      if (!pairs_[prev].seen) continue;
+      current.push_back(std::move(pairs_[prev]));
+      current.back().seen = false;
+    }
   };
   for (std::size_t i = 0; i < points_.size();) {
     std::size_t j = i;
     while (j < points_.size() && points_[j].sa == points_[i].sa && points_[j].sb == points_[i].sb)
       ++j;
     const PointRecord& r = points_[i];
-    while (prev < pairs_.size() && less(pairs_[prev].sa, pairs_[prev].sb, r.sa, r.sb))
-      exitPrev(pairs_[prev++]);
-    const bool known = prev < pairs_.size() && pairs_[prev].sa == r.sa && pairs_[prev].sb == r.sb;
-    if (known) ++prev;
+    keepSeen(r.sa, r.sb);
     PairRecord rec{r.sa, r.sb, Ref<Collider>(r.a), Ref<Collider>(r.b),
                    r.a->isTrigger_ || r.b->isTrigger_};
-    if (!known) {
-      if (entered == enters.size()) enters.emplace_back();
-      Event& e = enters[entered++];
-      e.enter = true;
-      e.trigger = rec.trigger;
-      e.a = rec.a;
-      e.b = rec.b;
-      e.sa = r.sa;
-      e.sb = r.sb;
-      e.points.clear();
-      if (!rec.trigger) {
-        for (std::size_t k = i; k < j; ++k)
-          e.points.push_back(points_[k].point);
-      }
+    if (entered == enters.size()) enters.emplace_back();
+    Event& e = enters[entered++];
+    e.enter = true;
+    e.trigger = rec.trigger;
+    e.a = rec.a;
+    e.b = rec.b;
+    e.sa = r.sa;
+    e.sb = r.sb;
+    e.points.clear();
+    if (!rec.trigger) {
+      for (std::size_t k = i; k < j; ++k)
+        e.points.push_back(points_[k].point);
     }
     current.push_back(std::move(rec));
     i = j;
   }
-  while (prev < pairs_.size())
-    exitPrev(pairs_[prev++]);
+  keepSeen(std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max());
   pairs_.swap(current);
   for (const Event& e : exits)
     Deliver(e);

@@ -27,6 +27,53 @@ inline Quat FromBt(const btQuaternion& q) {
   return glm::normalize(Quat(q.w(), q.x(), q.y(), q.z()));
 }
 
+// Bullet's world without the work that cannot change an answer: a static or kinematic object
+// where its bounds were last worked out keeps them, and a kinematic body at rest gets the
+// velocities it got the last step it rested there. Every step ends as Bullet's own would.
+class SteppedWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void addCollisionObject(btCollisionObject* co, int group, int mask) override;
+  void removeCollisionObject(btCollisionObject* co) override;
+  void removeRigidBody(btRigidBody* body) override;
+  void updateAabbs() override;
+  // Bullet's bounds update of one object, noting what a still one's bounds came from.
+  void UpdateBounds(btCollisionObject* co);
+
+ protected:
+  void saveKinematicState(btScalar step) override;
+
+ private:
+  // An object's bounds as last worked out, by its place in the world.
+  struct Bounds {
+    const btCollisionShape* shape = nullptr;  // null: nothing kept
+    btTransform pose = btTransform::getIdentity();
+    btVector3 min{0, 0, 0};
+    btVector3 max{0, 0, 0};
+  };
+  // A kinematic body's velocities at rest in a pose, by its place in the world (they depend on
+  // nothing but the pose and the step).
+  struct Rest {
+    btTransform pose = btTransform::getIdentity();
+    btScalar step = 0;  // 0: nothing kept
+    btVector3 linear{0, 0, 0};
+    btVector3 angular{0, 0, 0};
+  };
+
+  Bounds& Slot(const btCollisionObject* co);
+  // Removing an object moves the last one into its place.
+  void Forget(int place);
+  // Whether the object is where its bounds were worked out, its proxy among the moving ones and
+  // holding them.
+  bool Still(const btCollisionObject* co);
+  static void Unlink(btDbvtProxy* proxy, btDbvtProxy*& list);
+  static void Link(btDbvtProxy* proxy, btDbvtProxy*& list);
+
+  std::vector<Bounds> bounds_;
+  std::vector<Rest> resting_;
+};
+
 // The Bullet world of one engine World, created by the first physics component of that World
 // and torn down with it. Structural changes are queued and applied by Sync(), which runs
 // before every step and every query.
@@ -78,6 +125,7 @@ class PhysicsWorld {
     std::uint64_t sa = 0, sb = 0;  // serials, sa < sb
     Ref<Collider> a, b;
     bool trigger = false;
+    bool seen = false;  // touching in the step being dispatched
   };
   struct PointRecord {
     std::uint64_t sa = 0, sb = 0;
@@ -105,7 +153,11 @@ class PhysicsWorld {
   void RemoveJointConstraint(Joint& j);
   void PushTransforms(float dt);
   void WriteBack();
+  // Notes that a and b touch in this step (at the point, for a contact).
+  void NoteTouch(Collider* a, Collider* b, const btManifoldPoint* point);
   void Deliver(const Event& e);
+  // Trigger answers kept from the last step hold only while every shape stays as it was.
+  void ForgetTriggerAnswers();
   void SortBodies();
 
   World& world_;
@@ -114,6 +166,7 @@ class PhysicsWorld {
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+  SteppedWorld* stepped_ = nullptr;  // dynamics_ as what it is
   std::unique_ptr<btOverlapFilterCallback> filter_;
 
   std::vector<Ref<Collider>> dirtyColliders_;
@@ -128,8 +181,8 @@ class PhysicsWorld {
   std::uint64_t seenScaleChanges_ = 0;
   std::set<std::pair<int, int>> ignored_;
 
-  std::vector<PairRecord> pairs_;  // sorted by (sa, sb)
-  std::vector<PointRecord> points_;
+  std::vector<PairRecord> pairs_;    // sorted by (sa, sb)
+  std::vector<PointRecord> points_;  // of pairs that did not touch in the last step
   // Kept from step to step, so that a steady step allocates nothing.
   std::vector<PairRecord> currentPairs_;
   std::vector<Event> exits_;
@@ -147,6 +200,21 @@ class PhysicsWorld {
     int childB;
   };
   std::vector<TriggerTouch> triggerTouches_;
+  // A trigger pair's touches for the two objects' poses: the same poses next step give the same
+  // answer without a test. Kept for the pairs tested in the last step.
+  struct TriggerAnswer {
+    const btCollisionObject* a;
+    const btCollisionObject* b;
+    btTransform poseA;
+    btTransform poseB;
+    std::size_t first;  // touches in answerTouches_[first, first + count)
+    std::size_t count;
+  };
+  std::vector<TriggerAnswer> answers_;
+  std::vector<TriggerAnswer> nextAnswers_;
+  std::vector<TriggerTouch> answerTouches_;
+  std::vector<TriggerTouch> nextAnswerTouches_;
+  std::size_t answerCursor_ = 0;  // pairs come in the same order step after step
 };
 
 }  // namespace engine

@@ -150,6 +150,26 @@ TEST_F(PhysicsTest, TriggerTouchesFromTheContactOffsetAndHoldsWhenDeepInside) {
   }
 }
 
+// A trigger pair whose objects stay put is answered as in the last step until a shape changes:
+// a zone shrunk away from a still body, or a still body grown into it or shrunk out of it, is
+// heard at once.
+TEST_F(PhysicsTest, StillTriggerPairsFollowTheirShapes) {
+  SceneObject* zone = Box("Zone", Kind::Static, Vec3(0), true, Vec3(4.0f));  // to x = 2
+  SceneObject* body = Box("Body", Kind::Kinematic, Vec3(2.4f, 0, 0));        // from x = 1.9
+  tw_.Step(3);
+  ASSERT_EQ(Count("Zone:TriggerEnter:Body"), 1);
+  zone->GetComponent<BoxCollider>()->SetSize(Vec3(3.0f));
+  tw_.Step(3);
+  EXPECT_EQ(Count("Zone:TriggerExit:Body"), 1);
+  body->GetComponent<BoxCollider>()->SetSize(Vec3(2.0f));
+  tw_.Step(3);
+  EXPECT_EQ(Count("Zone:TriggerEnter:Body"), 2);
+  body->GetComponent<BoxCollider>()->SetSize(Vec3(0.5f));
+  tw_.Step(3);
+  EXPECT_EQ(Count("Zone:TriggerExit:Body"), 2);
+  EXPECT_EQ(Count("Zone:TriggerEnter:Body"), 2);
+}
+
 TEST_F(PhysicsTest, DeactivationEndsPairSilentlyAndReentersWhenActive) {
   SceneObject* zone = Box("Zone", Kind::Static, Vec3(0), true, Vec3(4.0f));
   SceneObject* body = Box("Body", Kind::Kinematic, Vec3(0));
