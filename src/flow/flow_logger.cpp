@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "characters/duel/duel_characters.h"
 #include "characters/input/health.h"
@@ -10,17 +11,29 @@
 #include "hud/gui_manager.h"
 #include "hud/widgets/hud_widgets.h"
 #include "platform/format.h"
+#include "platform/ui/canvas.h"
 #include "weapons/balls/tennis_ball.h"
 
 namespace {
 
 namespace names = GameEventNames;
 
-bool Visible(const engine::SceneObject* screen) {
-  if (screen == nullptr || !screen->ActiveInHierarchy()) return false;
-  const engine::Canvas* canvas = screen->GetComponent<engine::Canvas>();
-  return canvas != nullptr && canvas->Enabled() &&
-         engine::CanvasGroup::EffectiveAlpha(*screen) > 0.0f;
+// Whether the objects from `screen` up and their components are the ones `ids` was made of.
+// Ids are never reused, so equal ids are the same objects.
+bool SameChain(const engine::SceneObject& screen, const std::vector<int>& ids) {
+  std::size_t i = 0;
+  for (const engine::SceneObject* o = &screen; o != nullptr; o = o->Parent()) {
+    const auto& components = o->Components();
+    if (ids.size() < i + 2 + components.size() || ids[i] != o->InstanceId() ||
+        ids[i + 1] != static_cast<int>(components.size())) {
+      return false;
+    }
+    i += 2;
+    for (const auto& c : components) {
+      if (ids[i++] != c->InstanceId()) return false;
+    }
+  }
+  return i == ids.size();
 }
 
 }  // namespace
@@ -144,11 +157,37 @@ void FlowLogger::OnLateUpdate() {
       hud->CanvasLevelScreen.Get(), hud->CanvasWonScreen.Get(), hud->DeathScreen.Get()};
   static constexpr std::array<const char*, 5> kNames{"start", "HUD", "level", "won", "death"};
   for (std::size_t i = 0; i < screens.size(); ++i) {
-    const int now = Visible(screens[i]) ? 1 : 0;
+    const int now = Visible(screens[i], looks_[i]) ? 1 : 0;
     if (now == shown_[i]) continue;
     shown_[i] = now;
     sink_(engine::Format("screen {0} {1}", kNames[i], now == 1 ? "shown" : "hidden"));
   }
+}
+
+bool FlowLogger::Visible(const engine::SceneObject* screen, ScreenLook& look) {
+  if (screen == nullptr || !screen->ActiveInHierarchy()) return false;
+  if (!SameChain(*screen, look.ids)) {
+    look.ids.clear();
+    look.groups.clear();
+    for (const engine::SceneObject* o = screen; o != nullptr; o = o->Parent()) {
+      look.ids.push_back(o->InstanceId());
+      look.ids.push_back(static_cast<int>(o->Components().size()));
+      for (const auto& c : o->Components())
+        look.ids.push_back(c->InstanceId());
+      o->ForEachComponent<engine::CanvasGroup>(
+          [&](const engine::CanvasGroup& g) { look.groups.push_back(&g); });
+    }
+    look.canvas = screen->GetComponent<engine::Canvas>();
+  }
+  if (look.canvas == nullptr || !look.canvas->Enabled()) return false;
+  // The product engine::CanvasGroup::EffectiveAlpha makes, over the groups found.
+  float alpha = 1.0f;
+  for (const engine::CanvasGroup* g : look.groups) {
+    if (!g->Enabled()) continue;
+    alpha *= g->Alpha();
+    if (g->IgnoreParentGroups()) break;
+  }
+  return alpha > 0.0f;
 }
 
 void FlowLogger::WatchDuel() {

@@ -16,6 +16,10 @@
 // cause; in the ball duel, each serve, hit and change of health; in the island raid, the island
 // reached, each guard and house down and each crew member thrown overboard.
 class ZINTProgressBar;
+namespace engine {
+class Canvas;
+class CanvasGroup;
+}  // namespace engine
 
 class FlowLogger : public engine::ScriptComponent,
                    public engine::IEventListener<MMGameEvent>,
@@ -35,6 +39,17 @@ class FlowLogger : public engine::ScriptComponent,
   void WatchBossBars();
   void BossBarsChanged();
   void WatchDuel();
+  // What decides whether a screen shows: its canvas and the groups from it up. Finding them
+  // takes a type check of every component on the way (the interface root's manager is a costly
+  // one to rule out), so they are found again only when an object from the screen up, or the
+  // list of its components, is not the one seen last.
+  struct ScreenLook {
+    // Per object from the screen up: its id, its number of components and their ids.
+    std::vector<int> ids;
+    const engine::Canvas* canvas = nullptr;
+    std::vector<const engine::CanvasGroup*> groups;
+  };
+  bool Visible(const engine::SceneObject* screen, ScreenLook& look);
 
   Sink sink_;
   int level_ = 0;
@@ -43,6 +58,7 @@ class FlowLogger : public engine::ScriptComponent,
   std::string crowned_;
   // Per screen: -1 not seen yet, 0 hidden, 1 shown.
   std::array<int, 5> shown_{-1, -1, -1, -1, -1};
+  std::array<ScreenLook, 5> looks_;
   // The boss bars of the attempt with the health last written.
   struct WatchedBar {
     engine::Ref<ZINTProgressBar> bar;
