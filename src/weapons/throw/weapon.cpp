@@ -86,7 +86,12 @@ void WeaponScript::OnUpdate() {
     Owner().SetRotation(engine::LookRotation(lastFrameVelocity));
   } else {
     numOfHits = 0;
-    if (Owner().Parent() != nullptr) Owner().SetLocalPosition(Vec3(0.0f));
+    // Held: kept on the hand. Setting the same value again would only mark the subtree's world
+    // values for recomputing (bit for bit the same: -0 is not what the setter stores).
+    const Vec3& at = Owner().LocalPosition();
+    const bool atHand =
+        at == Vec3(0.0f) && !std::signbit(at.x) && !std::signbit(at.y) && !std::signbit(at.z);
+    if (Owner().Parent() != nullptr && !atHand) Owner().SetLocalPosition(Vec3(0.0f));
   }
   if (engine::SceneObject* t = trail.Get()) t->SetActive(activated);
   if (engine::PhysicsBody* body = localRgb.Get()) lastFrameVelocity = body->Velocity();

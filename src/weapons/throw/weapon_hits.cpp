@@ -14,12 +14,17 @@ bool HitRagdollRoot(engine::SceneObject& root, engine::SceneObject& limb,
 }
 
 bool HitRagdollAbove(engine::SceneObject& limb, engine::SceneObject& shooter) {
-  // Found first, hit after: the hit changes the tree the search walks.
+  // In hierarchy order the first is the one nearest the root, among the objects a walk from the
+  // root reaches (an inactive one hides everything under it): found by walking up from the limb
+  // rather than through the whole hierarchy. Found first, hit after: the hit changes the tree.
   RagdollScript* hit = nullptr;
-  limb.Root()->ForEachComponentInChildren<RagdollScript>([&](RagdollScript& ragdoll) {
-    const engine::SceneObject& owner = ragdoll.Owner();
-    if (hit == nullptr && (&owner == &limb || limb.IsChildOf(&owner))) hit = &ragdoll;
-  });
+  for (engine::SceneObject* o = &limb; o != nullptr; o = o->Parent()) {
+    if (!o->ActiveInHierarchy()) {
+      hit = nullptr;
+    } else if (RagdollScript* ragdoll = o->GetComponent<RagdollScript>()) {
+      hit = ragdoll;
+    }
+  }
   if (hit == nullptr) return false;
   hit->shooter = &shooter;
   hit->ShootMe(&limb, 1);
