@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/object.h"
@@ -119,6 +123,57 @@ unsigned char CallbacksOf() {
 
 // Game components derive from this.
 class ScriptComponent : public Component {};
+
+namespace component_detail {
+
+// Lookups by type run many times a frame, and a dynamic_cast walks the type's bases comparing
+// their names each time. Its answer depends only on the component's dynamic type and T, so it
+// is kept per pair: where T's part sits from the Component part, or kNotA. A slot holds one
+// pair; another pair landing on it only costs a fresh cast.
+struct CastSlot {
+  const std::type_info* from = nullptr;
+  const std::type_info* to = nullptr;
+  std::ptrdiff_t offset = 0;
+};
+inline constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+inline constexpr int kCastSlotBits = 10;
+// Scene objects belong to the thread that runs the worlds.
+inline CastSlot castSlots[std::size_t{1} << kCastSlotBits];
+
+inline CastSlot& CastSlotFor(const std::type_info& from, const std::type_info& to) {
+  // The types sit in one image: their distance does not move with where it is loaded.
+  const auto distance =
+      reinterpret_cast<std::uintptr_t>(&from) - reinterpret_cast<std::uintptr_t>(&to);
+  return castSlots[(distance * 0x9E3779B97F4A7C15ull) >> (64 - kCastSlotBits)];
+}
+
+}  // namespace component_detail
+
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_base_of_v<std::remove_cv_t<T>, Component>) {
+    return c;
+  } else {
+    using component_detail::kNotA;
+    if (c == nullptr) return nullptr;
+    const std::type_info& from = typeid(*c);
+    const std::type_info& to = typeid(T);
+    component_detail::CastSlot& slot = component_detail::CastSlotFor(from, to);
+    if (slot.from != &from || slot.to != &to) {
+      T* cast = dynamic_cast<T*>(c);
+      slot.from = &from;
+      slot.to = &to;
+      slot.offset = cast == nullptr
+                        ? kNotA
+                        : reinterpret_cast<const char*>(cast) - reinterpret_cast<const char*>(c);
+      return cast;
+    }
+    T* kept = slot.offset == kNotA ? nullptr
+                                   : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + slot.offset);
+    assert(kept == dynamic_cast<T*>(c));
+    return kept;
+  }
+}
 
 }  // namespace engine
 

@@ -3,7 +3,9 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -14,12 +16,6 @@ namespace engine {
 namespace {
 
 int g_nextId = 1;
-
-// Ids are never reused, so a flat table indexed by id tells live from dead in O(1).
-std::vector<bool>& LiveTable() {
-  static auto* table = new std::vector<bool>();
-  return *table;
-}
 
 std::string g_layerNames[Layers::kCount];
 bool g_layerNamesSet = false;
@@ -39,18 +35,21 @@ void EnsureLayerNames() {
 }  // namespace
 
 Object::Object() : id_(g_nextId++) {
-  auto& table = LiveTable();
-  if (static_cast<std::size_t>(id_) >= table.size()) table.resize(id_ * 2 + 64, false);
-  table[id_] = true;
+  const auto id = static_cast<std::size_t>(id_);
+  if (id >= liveCount_) {
+    const std::size_t count = id * 2 + 64;
+    auto* grown = static_cast<unsigned char*>(std::calloc(count, 1));
+    if (grown == nullptr) throw std::bad_alloc();
+    if (live_ != nullptr) std::memcpy(grown, live_, liveCount_);
+    std::free(live_);
+    live_ = grown;
+    liveCount_ = count;
+  }
+  live_[id] = 1;
 }
 
 Object::~Object() {
-  LiveTable()[id_] = false;
-}
-
-bool Object::IsAlive(int id) {
-  const auto& table = LiveTable();
-  return id > 0 && static_cast<std::size_t>(id) < table.size() && table[id];
+  live_[static_cast<std::size_t>(id_)] = 0;
 }
 
 std::string TypeNameOf(const std::type_info& type) {

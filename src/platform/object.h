@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,12 +26,20 @@ class Object {
   virtual ~Object();
 
   int InstanceId() const { return id_; }
-  static bool IsAlive(int id);
+  // Inline: every weak handle read asks it, many times a frame.
+  static bool IsAlive(int id) {
+    return id > 0 && static_cast<std::size_t>(id) < liveCount_ && live_[id] != 0;
+  }
 
  protected:
   Object();
 
  private:
+  // Ids are never reused, so a flat table indexed by id tells live from dead. Plain storage,
+  // never freed: objects may go after the process's statics.
+  static inline unsigned char* live_ = nullptr;
+  static inline std::size_t liveCount_ = 0;
+
   int id_;
 };
 

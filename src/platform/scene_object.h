@@ -14,6 +14,9 @@
 namespace engine {
 
 class Component;
+// dynamic_cast<T*> of a component, remembered per pair of types (defined with Component).
+template <class T>
+T* ComponentAs(Component* c);
 // The per-frame callbacks a component type overrides (defined with Component).
 template <class T>
 unsigned char CallbacksOf();
@@ -193,7 +196,7 @@ T* SceneObject::AddComponent(Args&&... args) {
 template <class T>
 T* SceneObject::GetComponent() const {
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = ComponentAs<T>(c.get())) return t;
   }
   return nullptr;
 }
@@ -202,7 +205,7 @@ template <class T>
 std::vector<T*> SceneObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
   }
   return out;
 }
@@ -215,7 +218,7 @@ void SceneObject::AppendComponents(std::vector<T*>& out) const {
 template <class T, class F>
 void SceneObject::ForEachComponent(F&& f) const {
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+    if (auto* t = ComponentAs<T>(c.get())) f(*t);
   }
 }
 

@@ -39,15 +39,43 @@ void AnimationController::AddState(State state) {
     OperationRegistry::NoteBinding(e.operation);
   states_.push_back(std::move(state));
   if (current_ < 0) current_ = 0;
+  resolved_ = false;
 }
 
 void AnimationController::AddTransition(Transition transition) {
   transitions_.push_back(std::move(transition));
+  resolved_ = false;
 }
 
 void AnimationController::AddParameter(std::string name, ParameterType type) {
   ids_[StringToHash(name)] = name;
   parameters_[std::move(name)] = Parameter{type, 0.0f};
+  resolved_ = false;
+}
+
+void AnimationController::Resolve() {
+  // Parameters are never removed and map entries stay put, so the pointers hold until the
+  // next addition.
+  firstOfName_.resize(states_.size());
+  for (std::size_t i = 0; i < states_.size(); ++i)
+    firstOfName_[i] = StateIndex(states_[i].name);
+  resolvedTransitions_.clear();
+  resolvedParameters_.clear();
+  for (const Transition& t : transitions_) {
+    ResolvedTransition r;
+    if (!t.from.empty()) {
+      r.from = StateIndex(t.from);
+      if (r.from < 0) r.from = -2;
+    }
+    r.to = StateIndex(t.to);
+    r.firstParameter = resolvedParameters_.size();
+    for (const Condition& c : t.conditions) {
+      auto it = parameters_.find(c.parameter);
+      resolvedParameters_.push_back(it == parameters_.end() ? nullptr : &it->second);
+    }
+    resolvedTransitions_.push_back(r);
+  }
+  resolved_ = true;
 }
 
 AnimationController::Parameter* AnimationController::Find(std::string_view name, ParameterType type,
@@ -151,9 +179,11 @@ float AnimationController::CurrentClipLength() const {
   return current_ >= 0 ? states_[static_cast<std::size_t>(current_)].length : 0.0f;
 }
 
-bool AnimationController::ConditionsHold(const Transition& t) {
-  for (const Condition& c : t.conditions) {
-    const Parameter* p = Peek(c.parameter);
+bool AnimationController::ConditionsHold(const Transition& t, const ResolvedTransition& r) {
+  Parameter* const* parameters = resolvedParameters_.data() + r.firstParameter;
+  for (std::size_t i = 0; i < t.conditions.size(); ++i) {
+    const Condition& c = t.conditions[i];
+    const Parameter* p = parameters[i];
     const float v = p != nullptr ? p->value : 0.0f;
     bool ok = false;
     switch (c.mode) {
@@ -180,9 +210,9 @@ bool AnimationController::ConditionsHold(const Transition& t) {
   }
   if (t.exitTime >= 0.0f && NormalizedTime() < t.exitTime) return false;
   // A transition consumes the triggers it used.
-  for (const Condition& c : t.conditions) {
-    auto it = parameters_.find(c.parameter);
-    if (it != parameters_.end() && it->second.type == ParameterType::Trigger) it->second.value = 0;
+  for (std::size_t i = 0; i < t.conditions.size(); ++i) {
+    Parameter* p = parameters[i];
+    if (p != nullptr && p->type == ParameterType::Trigger) p->value = 0;
   }
   return true;
 }
@@ -208,11 +238,13 @@ void AnimationController::FireEvents(float from, float to) {
 
 void AnimationController::Advance(float dt) {
   if (current_ < 0 || states_.empty()) return;
-  for (const Transition& t : transitions_) {
-    if ((t.from.empty() || t.from == CurrentStateName()) && t.to != CurrentStateName() &&
-        ConditionsHold(t)) {
-      const int to = StateIndex(t.to);
-      if (to >= 0) Enter(to, 0.0f);
+  if (!resolved_) Resolve();
+  const int current = firstOfName_[static_cast<std::size_t>(current_)];
+  for (std::size_t i = 0; i < transitions_.size(); ++i) {
+    const ResolvedTransition& r = resolvedTransitions_[i];
+    if ((r.from == -1 || r.from == current) && r.to != current &&
+        ConditionsHold(transitions_[i], r)) {
+      if (r.to >= 0) Enter(r.to, 0.0f);
       break;
     }
   }
@@ -241,7 +273,11 @@ void AnimationController::CaptureRestPose() {
     SceneObject& o = b->Owner();
     // The pose is the limbs'; the animated object's own body moves with its controller.
     if (&o == &Owner()) continue;
-    limbs_.push_back(Limb{Ref<SceneObject>(&o), o.LocalPosition(), o.LocalRotation(), {}});
+    limbs_.push_back(Limb{Ref<SceneObject>(&o),
+                          o.LocalPosition(),
+                          o.LocalRotation(),
+                          glm::normalize(o.LocalRotation()),
+                          {}});
   }
 }
 
@@ -259,7 +295,7 @@ void AnimationController::WritePose() {
     // transform (and everything under it) for recomputation.
     // (The rotation is kept normalised, so that is what it is compared with.)
     if (!SameBits(o->LocalPosition(), limb.position)) o->SetLocalPosition(limb.position);
-    if (!SameBits(o->LocalRotation(), glm::normalize(limb.rotation))) {
+    if (!SameBits(o->LocalRotation(), limb.normalizedRotation)) {
       o->SetLocalRotation(limb.rotation);
     }
   }

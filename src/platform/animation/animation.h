@@ -99,8 +99,18 @@ class AnimationController : public Component {
     Ref<SceneObject> object;
     Vec3 position{0.0f};
     Quat rotation = Identity();
+    Quat normalizedRotation = Identity();  // what setting `rotation` leaves on the object
     // Its object's body, found once (looked for again while there is none).
     Ref<PhysicsBody> body;
+  };
+
+  // A transition's states and its conditions' parameters, looked up by name once: the update
+  // checks every transition each frame. `from` is -1 for any state; a state is named by the
+  // first state of its name; a missing one is -2 (from) or -1 (to).
+  struct ResolvedTransition {
+    int from = -1;
+    int to = -1;
+    std::size_t firstParameter = 0;  // into resolvedParameters_, one per condition
   };
 
   Parameter* Find(std::string_view name, ParameterType type, bool create);
@@ -108,7 +118,8 @@ class AnimationController : public Component {
   const Parameter* Peek(std::string_view name) const;
   int StateIndex(std::string_view name) const;
   void Enter(int state, float normalizedTime);
-  bool ConditionsHold(const Transition& t);
+  void Resolve();
+  bool ConditionsHold(const Transition& t, const ResolvedTransition& r);
   void FireEvents(float from, float to);
   void WritePose();
 
@@ -117,6 +128,11 @@ class AnimationController : public Component {
   std::map<std::string, Parameter, std::less<>> parameters_;
   std::map<int, std::string> ids_;
   std::vector<Limb> limbs_;
+  // Rebuilt after a state, transition or parameter is added.
+  bool resolved_ = false;
+  std::vector<ResolvedTransition> resolvedTransitions_;
+  std::vector<Parameter*> resolvedParameters_;  // null: no such parameter (reads as 0)
+  std::vector<int> firstOfName_;                // per state: the first state of its name
   int current_ = -1;
   float time_ = 0.0f;  // seconds in the current state
 };

@@ -63,6 +63,37 @@ TEST(AnimationController, TransitionsEventsAndClipInfo) {
   EXPECT_TRUE(tw.log().Contains("Nowhere"));
 }
 
+TEST(AnimationController, TransitionsSeeStatesAndParametersAddedAfterTheyFirstRan) {
+  // The update looks transitions' states and parameters up once: an addition must be seen.
+  TestWorld tw(0.1f);
+  SceneObject* o = tw->CreateObject("Hero");
+  auto* a = o->AddComponent<AnimationController>();
+  a->AddState({"Idle", 1.0f, true, "", {}});
+  a->AddTransition({"Idle", "Jump", {{"Height", Mode::Greater, 1.0f}}, -1.0f});
+  a->AddTransition({"Jump", "Idle", {{"Land", Mode::If, 0}}, -1.0f});
+  tw.Step();
+  EXPECT_EQ(a->CurrentStateName(), "Idle");
+  a->SetFloat("Height", 2.0f);  // a new parameter
+  tw.Step();
+  EXPECT_EQ(a->CurrentStateName(), "Idle");  // no state Jump yet
+  a->AddState({"Jump", 1.0f, true, "", {}});
+  tw.Step();
+  EXPECT_EQ(a->CurrentStateName(), "Jump");
+  a->SetFloat("Height", 0.0f);
+  a->AddParameter("Land", AnimationController::ParameterType::Trigger);
+  a->SetTrigger("Land");
+  tw.Step();
+  EXPECT_EQ(a->CurrentStateName(), "Idle");
+  EXPECT_FALSE(a->GetBool("Land"));  // the transition consumed its trigger
+  // A second state of a name counts as the first for transitions from it.
+  a->AddState({"Idle", 2.0f, true, "", {}});
+  a->Play("Jump");
+  a->SetTrigger("Land");
+  tw.Step();
+  EXPECT_EQ(a->CurrentStateName(), "Idle");
+  EXPECT_FLOAT_EQ(a->CurrentClipLength(), 1.0f);
+}
+
 TEST(AnimationController, RealTimeUpdateRunsWhileTimeIsStopped) {
   TestWorld tw(0.1f);
   SceneObject* o = tw->CreateObject("Hero");

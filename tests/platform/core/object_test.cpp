@@ -17,6 +17,14 @@ struct Marker : ScriptComponent {
   int value = 0;
 };
 struct OtherMarker : ScriptComponent {};
+struct DerivedMarker : Marker {};
+// An interface beside the component base, so that its part sits away from the Component part.
+struct Hittable {
+  virtual ~Hittable() = default;
+  int hits = 0;
+};
+struct Target : ScriptComponent, Hittable {};
+struct DerivedTarget : Target {};
 
 void ExpectNear(const Vec3& a, const Vec3& b) {
   EXPECT_NEAR(a.x, b.x, 1e-4f);
@@ -139,6 +147,36 @@ TEST(SceneObject, CachedWorldValuesFollowEveryLocalChange) {
     ExpectNear(c->Position(), p);
     EXPECT_NEAR(std::abs(glm::dot(c->Rotation(), glm::normalize(q))), 1.0f, 1e-5f) << what;
   }
+}
+
+TEST(SceneObject, TypeLookupsAnswerAsACastForEveryPairOfTypes) {
+  // Lookups remember each cast per pair of types: asked again, and for other pairs in between,
+  // they must keep answering what a cast answers (and find the interface part where it is).
+  TestWorld w;
+  SceneObject* o = w->CreateObject("o");
+  auto* other = o->AddComponent<OtherMarker>();
+  auto* derived = o->AddComponent<DerivedMarker>();
+  auto* target = o->AddComponent<DerivedTarget>();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(o->GetComponent<OtherMarker>(), other);
+    EXPECT_EQ(o->GetComponent<Marker>(), derived);
+    EXPECT_EQ(o->GetComponent<DerivedMarker>(), derived);
+    EXPECT_EQ(o->GetComponent<Target>(), target);
+    Hittable* hittable = o->GetComponent<Hittable>();
+    ASSERT_EQ(hittable, static_cast<Hittable*>(target));
+    EXPECT_NE(static_cast<void*>(hittable), static_cast<void*>(target));
+    ++hittable->hits;
+    EXPECT_EQ(o->GetComponents<ScriptComponent>().size(), 3u);
+    EXPECT_EQ(o->GetComponents<Marker>(), std::vector<Marker*>{derived});
+    int seen = 0;
+    o->ForEachComponent<const Target>([&](const Target& t) { seen += t.hits; });
+    EXPECT_EQ(seen, round + 1);
+  }
+  // A new object of a type already seen answers from what was learnt, with its own address.
+  SceneObject* p = w->CreateObject("p");
+  auto* second = p->AddComponent<DerivedTarget>();
+  EXPECT_EQ(p->GetComponent<Hittable>(), static_cast<Hittable*>(second));
+  EXPECT_EQ(p->GetComponent<Marker>(), nullptr);
 }
 
 TEST(SceneObject, ComponentLookups) {
