@@ -11,6 +11,7 @@
 #include "hud/gui_manager.h"
 #include "hud/widgets/hud_widgets.h"
 #include "platform/format.h"
+#include "platform/instance_list.h"
 #include "platform/ui/canvas.h"
 #include "weapons/balls/tennis_ball.h"
 
@@ -131,7 +132,13 @@ void FlowLogger::LevelBuilt() {
 
 void FlowLogger::WatchBossBars() {
   bars_.clear();
-  for (ZINTProgressBar* bar : engine::World::Get().FindObjectsOfType<ZINTProgressBar>()) {
+  // Most levels have no boss bar: the world is walked (for its order) only when several are live.
+  engine::World& world = engine::World::Get();
+  const auto [only, count] = engine::InstanceList<ZINTProgressBar>::Find(
+      world, [](const ZINTProgressBar& bar) { return bar.Owner().ActiveInHierarchy(); });
+  if (count == 1) bars_.push_back({only, only->GetCurHealth()});
+  if (count <= 1) return;
+  for (ZINTProgressBar* bar : world.FindObjectsOfType<ZINTProgressBar>()) {
     bars_.push_back({bar, bar->GetCurHealth()});
   }
 }

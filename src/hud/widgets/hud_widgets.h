@@ -4,6 +4,7 @@
 
 #include "flow/game_events.h"
 #include "platform/component.h"
+#include "platform/instance_list.h"
 #include "platform/math.h"
 #include "platform/singleton.h"
 
@@ -48,8 +49,10 @@ class CountBombsCtr : public engine::ScriptComponent, public engine::IEventListe
   void OnMMEvent(MMGameEvent e) override;
 };
 
-// The boss giant's health bar.
-class ZINTProgressBar : public engine::ScriptComponent, public engine::IEventListener<MMGameEvent> {
+// The boss giant's health bar, listed so that finding the live ones needs no walk of the world.
+class ZINTProgressBar : public engine::ScriptComponent,
+                        public engine::IEventListener<MMGameEvent>,
+                        public engine::InstanceList<ZINTProgressBar> {
  public:
   ZINTProgressBar();
 
