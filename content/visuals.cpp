@@ -15,8 +15,9 @@ engine::MeshRenderer* AddMeshRenderer(engine::SceneObject& object, engine::Primi
   } else {
     object.AddComponent<engine::MeshFilter>(engine::GetPrimitive(shape));
   }
+  static const int baseColour = engine::ShaderProperty::PropertyToID("_BaseColor");
   engine::MaterialPtr material = engine::MakeMaterial(object.Name());
-  material->SetColor(engine::ShaderProperty::PropertyToID("_BaseColor"), colour);
+  material->SetColor(baseColour, colour);
   return object.AddComponent<engine::MeshRenderer>(std::vector<engine::MaterialPtr>{material});
 }
 

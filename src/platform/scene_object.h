@@ -29,6 +29,11 @@ class SceneObject : public Object {
  public:
   ~SceneObject() override;
 
+  // Levels build and drop objects by the thousand: their memory comes from slabs of objects
+  // and goes back to a free list, instead of one malloc each.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
+
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& Tag() const { return tag_; }
@@ -162,6 +167,7 @@ class SceneObject : public Object {
   void ComputeWorld() const;
 
   World* world_;
+  std::size_t worldSlot_ = 0;  // index in the world's list of objects
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;

@@ -72,7 +72,16 @@ SceneObject* World::Instantiate(const ObjectTemplate& t, const InstantiateOption
     AddRoot(*root);
   }
   const Ref<SceneObject> self(root);
-  if (t.build) Guarded(("template " + t.name).c_str(), [&] { t.build(*root); });
+  if (t.build) {
+    // The label is made only on a failure: pools instantiate thousands of copies.
+    try {
+      t.build(*root);
+    } catch (const std::exception& ex) {
+      ReportFailure(("template " + t.name).c_str(), ex.what());
+    } catch (...) {
+      ReportFailure(("template " + t.name).c_str(), nullptr);
+    }
+  }
   if (!self) return nullptr;
   if (options.local) {
     if (options.position) root->SetLocalPosition(*options.position);

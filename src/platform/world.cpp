@@ -196,8 +196,19 @@ void World::UnloadScene(Scene& scene) {
 SceneObject* World::NewObject(std::string name) {
   auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
   SceneObject* o = owned.get();
-  objects_.emplace(o, std::move(owned));
+  o->worldSlot_ = objects_.size();
+  objects_.push_back(std::move(owned));
   return o;
+}
+
+void World::DeleteObject(SceneObject& object) {
+  const std::size_t slot = object.worldSlot_;
+  std::unique_ptr<SceneObject> doomed = std::move(objects_[slot]);
+  if (slot + 1 != objects_.size()) {
+    objects_[slot] = std::move(objects_.back());
+    objects_[slot]->worldSlot_ = slot;
+  }
+  objects_.pop_back();
 }
 
 void World::AddRoot(SceneObject& object) {
@@ -451,7 +462,7 @@ void World::DestroyNow(SceneObject& object) {
   for (auto it = doomed->rbegin(); it != doomed->rend(); ++it) {
     (*it)->parent_ = nullptr;
     (*it)->children_.clear();
-    objects_.erase(*it);
+    DeleteObject(**it);
   }
 }
 

@@ -186,6 +186,7 @@ class World {
   };
 
   SceneObject* NewObject(std::string name);
+  void DeleteObject(SceneObject& object);
   void ProcessLoads();
   Scene* BuildScene(std::string_view name, LoadMode mode);
   void RunHooks(FramePhase phase);
@@ -224,7 +225,9 @@ class World {
   std::vector<std::unique_ptr<Scene>> scenes_;
   Scene* persistent_ = nullptr;
   Scene* activeScene_ = nullptr;
-  std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> objects_;
+  // Owner of every object; an object knows its slot (SceneObject::worldSlot_), so removing one
+  // moves the last into its place.
+  std::vector<std::unique_ptr<SceneObject>> objects_;
 
   // The live components that answer each per-frame callback, in the order they became live.
   std::array<std::vector<Component*>, 3> live_;

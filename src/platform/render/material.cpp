@@ -15,8 +15,8 @@ int ShaderProperty::PropertyToID(std::string_view name) {
 }
 
 engine::Color ColorProperties::GetColor(int id) const {
-  auto it = colors_.find(id);
-  return it == colors_.end() ? engine::Color::Clear() : it->second;
+  const engine::Color* c = Find(colors_, id);
+  return c != nullptr ? *c : engine::Color::Clear();
 }
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/math.h"
 
@@ -16,29 +17,48 @@ class ShaderProperty {
   static int PropertyToID(std::string_view name);
 };
 
-// Colours by property id.
+// Colours by property id. A material or block holds a few properties, so they sit in short
+// lists searched in order: one allocation per kind, none for an empty block.
 class ColorProperties {
  public:
-  bool HasColor(int id) const { return colors_.contains(id); }
+  bool HasColor(int id) const { return Find(colors_, id) != nullptr; }
   // (0, 0, 0, 0) when the property is not set.
   engine::Color GetColor(int id) const;
-  void SetColor(int id, const engine::Color& c) { colors_[id] = c; }
+  void SetColor(int id, const engine::Color& c) { Set(colors_, id, c); }
   bool Empty() const { return colors_.empty() && floats_.empty(); }
   void Clear() {
     colors_.clear();
     floats_.clear();
   }
   // Scalar properties ("_Dissolve", "_Glossiness"): 0 when not set.
-  bool HasFloat(int id) const { return floats_.contains(id); }
+  bool HasFloat(int id) const { return Find(floats_, id) != nullptr; }
   float GetFloat(int id) const {
-    const auto it = floats_.find(id);
-    return it != floats_.end() ? it->second : 0.0f;
+    const float* v = Find(floats_, id);
+    return v != nullptr ? *v : 0.0f;
   }
-  void SetFloat(int id, float v) { floats_[id] = v; }
+  void SetFloat(int id, float v) { Set(floats_, id, v); }
 
  private:
-  std::unordered_map<int, engine::Color> colors_;
-  std::unordered_map<int, float> floats_;
+  template <class V>
+  static const V* Find(const std::vector<std::pair<int, V>>& list, int id) {
+    for (const auto& [key, value] : list) {
+      if (key == id) return &value;
+    }
+    return nullptr;
+  }
+  template <class V>
+  static void Set(std::vector<std::pair<int, V>>& list, int id, const V& v) {
+    for (auto& [key, value] : list) {
+      if (key == id) {
+        value = v;
+        return;
+      }
+    }
+    list.emplace_back(id, v);
+  }
+
+  std::vector<std::pair<int, engine::Color>> colors_;
+  std::vector<std::pair<int, float>> floats_;
 };
 
 // A material asset, shared by every renderer that uses it: a change shows on all of them.

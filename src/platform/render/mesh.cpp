@@ -178,19 +178,48 @@ bool Mesh::IsValid() const {
   return true;
 }
 
+namespace {
+
+// The shared shapes with their bounds, worked out once: levels give hundreds of objects a
+// primitive, and a sphere's bounds walk over two hundred positions.
+struct Primitives {
+  std::array<MeshPtr, 6> meshes;
+  std::array<Bounds, 6> bounds;
+
+  Primitives()
+      : meshes{MakeBox(),
+               MakeSphere(),
+               MakeCapsule(),
+               MakeCylinder(),
+               MakeFlat("Plane", 10.0f, true),
+               MakeFlat("Quad", 1.0f, false)} {
+    for (std::size_t i = 0; i < meshes.size(); ++i)
+      bounds[i] = meshes[i]->ComputeBounds();
+  }
+};
+
+const Primitives& BuiltPrimitives() {
+  static const Primitives primitives;
+  return primitives;
+}
+
+Bounds BoundsOf(const Mesh& mesh) {
+  const Primitives& shared = BuiltPrimitives();
+  for (std::size_t i = 0; i < shared.meshes.size(); ++i) {
+    if (shared.meshes[i].get() == &mesh) return shared.bounds[i];
+  }
+  return mesh.ComputeBounds();
+}
+
+}  // namespace
+
 MeshPtr GetPrimitive(Primitive shape) {
-  static const std::array<MeshPtr, 6> shapes = {MakeBox(),
-                                                MakeSphere(),
-                                                MakeCapsule(),
-                                                MakeCylinder(),
-                                                MakeFlat("Plane", 10.0f, true),
-                                                MakeFlat("Quad", 1.0f, false)};
-  return shapes[static_cast<std::size_t>(shape)];
+  return BuiltPrimitives().meshes[static_cast<std::size_t>(shape)];
 }
 
 void MeshFilter::SetSharedMesh(MeshPtr mesh) {
   mesh_ = std::move(mesh);
-  bounds_ = mesh_ != nullptr ? mesh_->ComputeBounds() : Bounds{};
+  bounds_ = mesh_ != nullptr ? BoundsOf(*mesh_) : Bounds{};
 }
 
 MeshRenderer::~MeshRenderer() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -248,6 +249,28 @@ TEST(Ref, ChildrenGoWithTheirParentAndSecondDestroyIsHarmless) {
   w.Step();
   EXPECT_FALSE(child);
   EXPECT_EQ(w->ObjectCount(), 0u);
+}
+
+TEST(Ref, DestroyingSomeObjectsLeavesTheOthersAlive) {
+  TestWorld w;
+  std::vector<Ref<SceneObject>> refs;
+  for (int i = 0; i < 6; ++i)
+    refs.emplace_back(w->CreateObject("o" + std::to_string(i)));
+  // First, middle and last, out of order: the world's list fills each gap from its end.
+  for (int i : {3, 0, 5})
+    w->Destroy(refs[i].Get());
+  w.Step();
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(static_cast<bool>(refs[i]), i == 1 || i == 2 || i == 4) << i;
+  EXPECT_EQ(w->ObjectCount(), 3u);
+  Ref<SceneObject> late(w->CreateObject("late"));
+  w->Destroy(refs[1].Get());
+  w->Destroy(refs[4].Get());
+  w.Step();
+  EXPECT_TRUE(refs[2]);
+  EXPECT_TRUE(late);
+  EXPECT_EQ(w->FindObjectByName("late"), late.Get());
+  EXPECT_EQ(w->ObjectCount(), 2u);
 }
 
 TEST(Ref, DelayedDestroyWaitsForGameTime) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,26 @@ TEST(PrimitiveTest, ShapesAreValidClosedAndSized) {
   engine::Mesh broken = *engine::GetPrimitive(Primitive::Quad);
   broken.subMeshes[0].push_back(99);
   EXPECT_FALSE(broken.IsValid());
+}
+
+TEST(MeshFilterTest, BoundsFollowTheMeshItHolds) {
+  TestWorld tw;
+  engine::SceneObject* o = tw->CreateObject("Filtered");
+  auto* filter = o->AddComponent<engine::MeshFilter>();
+  for (Primitive shape : {Primitive::Sphere, Primitive::Box, Primitive::Plane}) {
+    const engine::MeshPtr mesh = engine::GetPrimitive(shape);
+    filter->SetSharedMesh(mesh);
+    EXPECT_EQ(filter->LocalBounds().min, mesh->ComputeBounds().min) << mesh->name;
+    EXPECT_EQ(filter->LocalBounds().max, mesh->ComputeBounds().max) << mesh->name;
+  }
+  // A copy of a shared shape, moved: its own positions count, not the shape it came from.
+  auto moved = std::make_shared<engine::Mesh>(*engine::GetPrimitive(Primitive::Box));
+  for (Vec3& p : moved->positions)
+    p += Vec3(5.0f, 0.0f, 0.0f);
+  filter->SetSharedMesh(moved);
+  EXPECT_EQ(filter->LocalBounds().Center(), Vec3(5.0f, 0.0f, 0.0f));
+  filter->SetSharedMesh(nullptr);
+  EXPECT_EQ(filter->LocalBounds().Size(), Vec3(0.0f));
 }
 
 // Reports what it is told.

@@ -42,6 +42,23 @@ TEST(RendererTest, SlotOverridesLeaveSharedMaterialsAlone) {
   EXPECT_EQ(block.GetColor(id), Color::Red());
 }
 
+TEST(RendererTest, PropertiesKeepOneValuePerId) {
+  PropertyBlock block;
+  const int base = ShaderProperty::PropertyToID("_BaseColor");
+  const int top = ShaderProperty::PropertyToID("_TopColor");
+  block.SetColor(base, Color::Red());
+  block.SetColor(top, Color::White());
+  block.SetColor(base, Color::Black());
+  block.SetFloat(base, 0.5f);
+  EXPECT_EQ(block.GetColor(base), Color::Black());
+  EXPECT_EQ(block.GetColor(top), Color::White());
+  EXPECT_FLOAT_EQ(block.GetFloat(base), 0.5f);
+  EXPECT_FALSE(block.HasFloat(top));
+  block.Clear();
+  EXPECT_TRUE(block.Empty());
+  EXPECT_FALSE(block.HasColor(base));
+}
+
 TEST(RendererTest, SlotOutsideMaterialsLogsAndIsSafe) {
   TestWorld world;
   auto* r = world->CreateObject("R")->AddComponent<engine::Renderer>();
