@@ -158,8 +158,12 @@ engine::SceneObject* ObjectPooler::GetPooledLevelByTag(std::string_view tag) {
 
 void ObjectPooler::ReturnToPool(engine::SceneObject* object) {
   if (object == nullptr) return;
+  // The copy's name is stripped once, not once per row (a level's return walks every copy).
+  std::array<char, 128> buffer;
+  std::string spill;
+  const std::string_view bare = WithoutClone(object->Name(), buffer, spill);
   const auto row = std::find_if(itemsToPool.begin(), itemsToPool.end(), [&](const auto& r) {
-    return r.objectToPool && StringsMatch(r.objectToPool->name, object->Name());
+    return r.objectToPool && StringsMatch(r.objectToPool->name, bare);
   });
   if (row != itemsToPool.end() && row->deactivateOnReturn) {
     object->SetParent(parentPooledObj.Get(), true);
