@@ -195,6 +195,7 @@ void SceneObject::ComputeWorld() const {
     worldScale_ = localScale_;
   }
   worldDirty_ = false;
+  ++worldRevision_;
 }
 
 void SceneObject::SetPosition(const Vec3& world) {

@@ -106,6 +106,12 @@ class SceneObject : public Object {
     UpdateWorld();
     return worldScale_;
   }
+  // Counts the times the world transform was worked out again: while it holds, so do the world
+  // position, rotation and scale read with it.
+  std::uint64_t WorldRevision() const {
+    UpdateWorld();
+    return worldRevision_;
+  }
   Vec3 Forward() const { return Rotation() * kForward; }
   Vec3 Right() const { return Rotation() * kRight; }
   Vec3 Up() const { return Rotation() * kUp; }
@@ -187,6 +193,7 @@ class SceneObject : public Object {
   mutable Vec3 worldPosition_{0.0f};
   mutable Quat worldRotation_ = Identity();
   mutable Vec3 worldScale_{1.0f};
+  mutable std::uint64_t worldRevision_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -129,7 +129,8 @@ class Collider : public Component {
   int layer_ = 0;
   Vec3 pushedPos_{0.0f};
   Quat pushedRot_ = Identity();
-  Vec3 builtScale_{1.0f};  // the object's scale when the shape was built
+  std::uint64_t pushedRevision_ = 0;  // the object's world revision at the last push
+  Vec3 builtScale_{1.0f};             // the object's scale when the shape was built
 };
 
 class BoxCollider : public Collider {

@@ -496,6 +496,7 @@ void PhysicsWorld::AddColliderObject(Collider& c) {
   co.setCollisionFlags(flags);
   c.pushedPos_ = ColliderWorldPos(c);
   c.pushedRot_ = c.Owner().Rotation();
+  c.pushedRevision_ = c.Owner().WorldRevision();
   co.setWorldTransform(Pose(c.pushedPos_, c.pushedRot_));
   co.setInterpolationWorldTransform(co.getWorldTransform());
   co.forceActivationState(onBody ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
@@ -770,60 +771,70 @@ void PhysicsWorld::TouchTrigger(const btCollisionObject* a, const btCollisionObj
   // still body, a resting body in a zone).
   const btTransform& poseA = a->getWorldTransform();
   const btTransform& poseB = b->getWorldTransform();
-  const TriggerAnswer* kept = nullptr;
+  TriggerAnswer* kept = nullptr;
   for (std::size_t n = 0; n < answers_.size() && kept == nullptr; ++n) {
-    const TriggerAnswer& answer = answers_[(answerCursor_ + n) % answers_.size()];
+    TriggerAnswer& answer = answers_[(answerCursor_ + n) % answers_.size()];
     if (answer.a == a && answer.b == b) {
       kept = &answer;
       answerCursor_ = (answerCursor_ + n + 1) % answers_.size();
     }
   }
+  if (kept != nullptr && kept->count <= kKeptTouches && SameBits(kept->poseA, poseA) &&
+      SameBits(kept->poseB, poseB)) {
+    kept->step = steps_;
+    for (std::size_t k = 0; k < kept->count; ++k)
+      triggerTouches_.push_back(
+          TriggerTouch{a, kept->touches[k].first, b, kept->touches[k].second});
+    return;
+  }
   const std::size_t first = triggerTouches_.size();
-  if (kept != nullptr && SameBits(kept->poseA, poseA) && SameBits(kept->poseB, poseB)) {
-    triggerTouches_.insert(triggerTouches_.end(), answerTouches_.begin() + kept->first,
-                           answerTouches_.begin() + kept->first + kept->count);
-  } else {
-    ForEachConvex(a, [&](const btConvexShape* sa, const btTransform& ta, int ia) {
-      btVector3 minA, maxA;
-      sa->getAabb(ta, minA, maxA);
-      ForEachConvex(b, [&](const btConvexShape* sb, const btTransform& tb, int ib) {
-        // Boxes (margins included) twice the offset apart hold shapes that are apart: the
-        // distance test is left for the parts that come near each other.
-        btVector3 minB, maxB;
-        sb->getAabb(tb, minB, maxB);
-        for (int axis = 0; axis < 3; ++axis) {
-          if (minB[axis] - maxA[axis] >= 2.0f * kContactOffset ||
-              minA[axis] - maxB[axis] >= 2.0f * kContactOffset) {
-            return;
-          }
-        }
-        // One shape's centre deep inside the other: they overlap, whatever the distance test
-        // would take many iterations to find (a hit zone holds its own character's parts).
-        if ((HoldsOrigin(sb) && DeepInside(sa, ta, tb.getOrigin(), kContactOffset)) ||
-            (HoldsOrigin(sa) && DeepInside(sb, tb, ta.getOrigin(), kContactOffset))) {
-          triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
+  ForEachConvex(a, [&](const btConvexShape* sa, const btTransform& ta, int ia) {
+    btVector3 minA, maxA;
+    sa->getAabb(ta, minA, maxA);
+    ForEachConvex(b, [&](const btConvexShape* sb, const btTransform& tb, int ib) {
+      // Boxes (margins included) twice the offset apart hold shapes that are apart: the
+      // distance test is left for the parts that come near each other.
+      btVector3 minB, maxB;
+      sb->getAabb(tb, minB, maxB);
+      for (int axis = 0; axis < 3; ++axis) {
+        if (minB[axis] - maxA[axis] >= 2.0f * kContactOffset ||
+            minA[axis] - maxB[axis] >= 2.0f * kContactOffset) {
           return;
         }
-        btGjkEpaSolver2::sResults r;
-        // The distance is between the shapes' cores; their margins are the rest of them.
-        const bool apart =
-            btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r) &&
-            r.distance - sa->getMargin() - sb->getMargin() >= kContactOffset;
-        if (!apart) triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
-      });
+      }
+      // One shape's centre deep inside the other: they overlap, whatever the distance test
+      // would take many iterations to find (a hit zone holds its own character's parts).
+      if ((HoldsOrigin(sb) && DeepInside(sa, ta, tb.getOrigin(), kContactOffset)) ||
+          (HoldsOrigin(sa) && DeepInside(sb, tb, ta.getOrigin(), kContactOffset))) {
+        triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
+        return;
+      }
+      btGjkEpaSolver2::sResults r;
+      // The distance is between the shapes' cores; their margins are the rest of them.
+      const bool apart =
+          btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r) &&
+          r.distance - sa->getMargin() - sb->getMargin() >= kContactOffset;
+      if (!apart) triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
     });
+  });
+  if (kept == nullptr) {
+    answers_.emplace_back();
+    kept = &answers_.back();
+    kept->a = a;
+    kept->b = b;
   }
-  nextAnswers_.push_back(
-      TriggerAnswer{a, b, poseA, poseB, nextAnswerTouches_.size(), triggerTouches_.size() - first});
-  nextAnswerTouches_.insert(nextAnswerTouches_.end(), triggerTouches_.begin() + first,
-                            triggerTouches_.end());
+  kept->poseA = poseA;
+  kept->poseB = poseB;
+  kept->step = steps_;
+  kept->count = triggerTouches_.size() - first;
+  for (std::size_t k = 0; k < kept->count && k < kKeptTouches; ++k) {
+    const TriggerTouch& t = triggerTouches_[first + k];
+    kept->touches[k] = {t.childA, t.childB};
+  }
 }
 
 void PhysicsWorld::ForgetTriggerAnswers() {
   answers_.clear();
-  nextAnswers_.clear();
-  answerTouches_.clear();
-  nextAnswerTouches_.clear();
 }
 
 void PhysicsWorld::SetIgnore(const Collider& a, const Collider& b, bool ignore) {
@@ -850,6 +861,10 @@ void PhysicsWorld::PushTransforms(float dt) {
       MarkDirty(c);
       continue;
     }
+    // An object whose world transform was not worked out again is where it was pushed.
+    const std::uint64_t revision = o.WorldRevision();
+    if (revision == c.pushedRevision_) continue;
+    c.pushedRevision_ = revision;
     const Vec3 pos = ColliderWorldPos(c);
     const Quat rot = o.Rotation();
     if (pos == c.pushedPos_ && rot == c.pushedRot_) continue;
@@ -921,11 +936,9 @@ void PhysicsWorld::PushTransforms(float dt) {
 
 void PhysicsWorld::Step(float dt) {
   triggerTouches_.clear();
-  // This step's trigger tests answer from the last step's.
-  answers_.swap(nextAnswers_);
-  answerTouches_.swap(nextAnswerTouches_);
-  nextAnswers_.clear();
-  nextAnswerTouches_.clear();
+  // Trigger answers are kept for the pairs the last step asked about.
+  std::erase_if(answers_, [this](const TriggerAnswer& answer) { return answer.step != steps_; });
+  ++steps_;
   answerCursor_ = 0;
   Sync();
   for (Joint* j : joints_) {
@@ -970,13 +983,20 @@ void PhysicsWorld::NoteTouch(Collider* a, Collider* b, const btManifoldPoint* po
   const std::uint64_t sa = a->serial_;
   const std::uint64_t sb = b->serial_;
   // Most pairs touched in the last step as well: they only need their mark.
-  const auto it = std::lower_bound(
-      pairs_.begin(), pairs_.end(), std::pair(sa, sb), [](const PairRecord& p, const auto& key) {
-        return p.sa != key.first ? p.sa < key.first : p.sb < key.second;
-      });
-  if (it != pairs_.end() && it->sa == sa && it->sb == sb) {
-    it->seen = true;
-    it->trigger = a->isTrigger_ || b->isTrigger_;
+  const std::size_t note = notes_++;
+  if (note == noteHints_.size()) noteHints_.push_back(0);
+  std::size_t& hint = noteHints_[note];
+  if (hint >= pairs_.size() || pairs_[hint].sa != sa || pairs_[hint].sb != sb) {
+    hint = static_cast<std::size_t>(
+        std::lower_bound(pairs_.begin(), pairs_.end(), std::pair(sa, sb),
+                         [](const PairRecord& p, const auto& key) {
+                           return p.sa != key.first ? p.sa < key.first : p.sb < key.second;
+                         }) -
+        pairs_.begin());
+  }
+  if (hint < pairs_.size() && pairs_[hint].sa == sa && pairs_[hint].sb == sb) {
+    pairs_[hint].seen = true;
+    pairs_[hint].trigger = a->isTrigger_ || b->isTrigger_;
     return;
   }
   ContactPoint contact;
@@ -991,6 +1011,7 @@ void PhysicsWorld::NoteTouch(Collider* a, Collider* b, const btManifoldPoint* po
 
 void PhysicsWorld::DispatchEvents() {
   points_.clear();
+  notes_ = 0;
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);

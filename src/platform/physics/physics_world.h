@@ -2,6 +2,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -183,6 +184,10 @@ class PhysicsWorld {
 
   std::vector<PairRecord> pairs_;    // sorted by (sa, sb)
   std::vector<PointRecord> points_;  // of pairs that did not touch in the last step
+  // Where the n-th touch noted in a step found its pair last time: touches come in the same
+  // order step after step.
+  std::vector<std::size_t> noteHints_;
+  std::size_t notes_ = 0;
   // Kept from step to step, so that a steady step allocates nothing.
   std::vector<PairRecord> currentPairs_;
   std::vector<Event> exits_;
@@ -201,19 +206,19 @@ class PhysicsWorld {
   };
   std::vector<TriggerTouch> triggerTouches_;
   // A trigger pair's touches for the two objects' poses: the same poses next step give the same
-  // answer without a test. Kept for the pairs tested in the last step.
+  // answer without a test. Kept for the pairs asked in the last step.
+  static constexpr std::size_t kKeptTouches = 4;
   struct TriggerAnswer {
     const btCollisionObject* a;
     const btCollisionObject* b;
     btTransform poseA;
     btTransform poseB;
-    std::size_t first;  // touches in answerTouches_[first, first + count)
-    std::size_t count;
+    std::uint64_t step;                                     // the last step that asked
+    std::size_t count;                                      // touches; more than fit: none kept
+    std::array<std::pair<int, int>, kKeptTouches> touches;  // child indexes
   };
   std::vector<TriggerAnswer> answers_;
-  std::vector<TriggerAnswer> nextAnswers_;
-  std::vector<TriggerTouch> answerTouches_;
-  std::vector<TriggerTouch> nextAnswerTouches_;
+  std::uint64_t steps_ = 0;
   std::size_t answerCursor_ = 0;  // pairs come in the same order step after step
 };
 

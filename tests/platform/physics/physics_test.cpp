@@ -170,6 +170,29 @@ TEST_F(PhysicsTest, StillTriggerPairsFollowTheirShapes) {
   EXPECT_EQ(Count("Zone:TriggerEnter:Body"), 2);
 }
 
+// A static collider goes where its object's world transform goes, whoever moved it: a zone
+// carried by its parent, or grandparent, reaches a still body and leaves it again.
+TEST_F(PhysicsTest, StaticCollidersFollowTheirAncestors) {
+  SceneObject* carrier = tw_->CreateObject("Carrier");
+  SceneObject* arm = tw_->CreateObject("Arm", carrier);
+  SceneObject* zone = Box("Zone", Kind::Static, Vec3(0), true);
+  zone->SetParent(arm, false);
+  Box("Body", Kind::Kinematic, Vec3(5, 0, 0));
+  tw_.Step(3);
+  ASSERT_EQ(Count("Zone:TriggerEnter:Body"), 0);
+  arm->SetLocalPosition(Vec3(4.5f, 0, 0));
+  tw_.Step(3);
+  EXPECT_EQ(Count("Zone:TriggerEnter:Body"), 1);
+  carrier->SetLocalPosition(Vec3(0, 3, 0));
+  tw_.Step(3);
+  EXPECT_EQ(Count("Zone:TriggerExit:Body"), 1);
+  carrier->SetLocalRotation(Euler(Vec3(0, 0, -90)));  // the arm swings from +y to +x
+  arm->SetLocalPosition(Vec3(0, 1.5f, 0));
+  carrier->SetLocalPosition(Vec3(3.5f, 0, 0));
+  tw_.Step(3);
+  EXPECT_EQ(Count("Zone:TriggerEnter:Body"), 2);
+}
+
 TEST_F(PhysicsTest, DeactivationEndsPairSilentlyAndReentersWhenActive) {
   SceneObject* zone = Box("Zone", Kind::Static, Vec3(0), true, Vec3(4.0f));
   SceneObject* body = Box("Body", Kind::Kinematic, Vec3(0));
