@@ -141,10 +141,12 @@ inline constexpr int kCastSlotBits = 10;
 inline CastSlot castSlots[std::size_t{1} << kCastSlotBits];
 
 inline CastSlot& CastSlotFor(const std::type_info& from, const std::type_info& to) {
-  // The types sit in one image: their distance does not move with where it is loaded.
-  const auto distance =
-      reinterpret_cast<std::uintptr_t>(&from) - reinterpret_cast<std::uintptr_t>(&to);
-  return castSlots[(distance * 0x9E3779B97F4A7C15ull) >> (64 - kCastSlotBits)];
+  // Addresses taken from one type of the same image do not move with where it is loaded.
+  const auto base = reinterpret_cast<std::uintptr_t>(&typeid(Component));
+  const auto f = reinterpret_cast<std::uintptr_t>(&from) - base;
+  const auto t = reinterpret_cast<std::uintptr_t>(&to) - base;
+  return castSlots[((f * 0x9E3779B97F4A7C15ull) ^ (t * 0xC2B2AE3D27D4EB4Full)) >>
+                   (64 - kCastSlotBits)];
 }
 
 }  // namespace component_detail

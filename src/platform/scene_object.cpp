@@ -262,6 +262,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   c->owner_ = this;
   // Most objects get a few components at once (a filter and a renderer, a collider and a body).
   if (components_.empty()) components_.reserve(4);
+  if (c->HearsVisibility() && visibilityListeners_++ == 0) ++visibilityListenerChanges_;
   components_.push_back(std::move(component));
   if (activeInHierarchy_) {
     c->created_ = true;

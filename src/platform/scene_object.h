@@ -150,6 +150,11 @@ class SceneObject : public Object {
   template <class T, class F>
   void ForEachComponentInChildren(F&& f, bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Whether one of its components answers OnBecameVisible or OnBecameInvisible.
+  bool HearsVisibility() const { return visibilityListeners_ > 0; }
+  // Counts every change of any object's answer above: the visibility pass keeps the renderers
+  // that are heard while it stands still.
+  static std::uint64_t VisibilityListenerChanges() { return visibilityListenerChanges_; }
 
  private:
   friend class World;
@@ -195,6 +200,8 @@ class SceneObject : public Object {
   mutable Vec3 worldScale_{1.0f};
   mutable std::uint64_t worldRevision_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
+  int visibilityListeners_ = 0;  // components that hear of visibility, kept as they come and go
+  static inline std::uint64_t visibilityListenerChanges_ = 0;
 };
 
 template <class T, class... Args>

@@ -18,11 +18,11 @@ std::vector<World*>& LiveWorlds() {
   return worlds;
 }
 
-// Keeps the current world if it is still alive, else takes the newest live one.
-void RestoreCurrentOrNewest() {
+// The current world if it is still alive, else the newest live one.
+World* CurrentOrNewest() {
   const auto& live = LiveWorlds();
-  if (std::find(live.begin(), live.end(), g_current) == live.end())
-    g_current = live.empty() ? nullptr : live.back();
+  if (std::find(live.begin(), live.end(), g_current) != live.end()) return g_current;
+  return live.empty() ? nullptr : live.back();
 }
 
 template <class F>
@@ -85,12 +85,20 @@ void* World::Slot(int index, world_detail::StateMaker make) {
     slot = make();
     stateOrder_.push_back(i);
   }
+  if (this == g_current) SetCurrent(this);  // the table may have moved
   return slot.get();
+}
+
+void World::SetCurrent(World* world) {
+  g_current = world;
+  world_detail::currentStates =
+      world != nullptr ? world_detail::StateTable{world->states_.data(), world->states_.size()}
+                       : world_detail::StateTable{};
 }
 
 World::World() {
   LiveWorlds().push_back(this);
-  g_current = this;
+  SetCurrent(this);
   scenes_.push_back(std::unique_ptr<Scene>(new Scene("DontDestroyOnLoad")));
   persistent_ = scenes_.back().get();
   persistent_->persistent_ = true;
@@ -100,7 +108,7 @@ World::World() {
 World::~World() {
   // Callbacks run while tearing down reach this world's state, whichever world is current.
   World* const previous = g_current;
-  g_current = this;
+  SetCurrent(this);
   for (std::size_t i = 0; i < scenes_.size(); ++i)
     ClearScene(*scenes_[i]);
   for (auto& r : routines_) {
@@ -119,7 +127,7 @@ World::~World() {
   auto& live = LiveWorlds();
   std::erase(live, this);
   g_current = previous;
-  RestoreCurrentOrNewest();
+  SetCurrent(CurrentOrNewest());
 }
 
 World* World::Current() {
@@ -127,17 +135,17 @@ World* World::Current() {
 }
 
 void World::MakeCurrent() {
-  g_current = this;
+  SetCurrent(this);
 }
 
 World::CurrentScope::CurrentScope(World& world) : previous_(g_current) {
-  g_current = &world;
+  if (g_current != &world) SetCurrent(&world);
 }
 
 World::CurrentScope::~CurrentScope() {
   if (g_current == previous_) return;
   g_current = previous_;
-  RestoreCurrentOrNewest();
+  SetCurrent(CurrentOrNewest());
 }
 
 World& World::Get() {
@@ -500,6 +508,9 @@ void World::ProcessDestroys() {
       ReleaseStoppedFrames();
       if (SceneObject* owner = c->owner_;
           owner != nullptr && Object::IsAlive(owner->InstanceId())) {
+        if (c->HearsVisibility() && --owner->visibilityListeners_ == 0) {
+          ++SceneObject::visibilityListenerChanges_;
+        }
         std::erase_if(owner->components_,
                       [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       }
@@ -527,24 +538,37 @@ void World::ProcessDestroys() {
 // Hooks and guarded calls
 
 int World::AddHook(FramePhase phase, std::function<void()> hook) {
-  hooks_.push_back(std::make_unique<Hook>(Hook{nextHookId_, phase, std::move(hook)}));
+  hooks_[static_cast<std::size_t>(phase)].push_back(
+      std::make_unique<Hook>(Hook{nextHookId_, phase, std::move(hook)}));
   return nextHookId_++;
 }
 
 void World::RemoveHook(int id) {
-  for (auto& h : hooks_) {
-    if (h->id == id) h->removed = true;
+  for (auto& list : hooks_) {
+    for (auto& h : list) {
+      if (h->id == id) h->removed = true;
+    }
   }
-  if (runningHooks_ == 0) std::erase_if(hooks_, [](const auto& h) { return h->removed; });
+  if (runningHooks_ == 0) {
+    SweepHooks();
+  } else {
+    hooksRemoved_ = true;
+  }
+}
+
+void World::SweepHooks() {
+  for (auto& list : hooks_)
+    std::erase_if(list, [](const auto& h) { return h->removed; });
 }
 
 void World::RunHooks(FramePhase phase) {
   // Hooks removed meanwhile are only marked, so every entry stays put while it runs.
   ++runningHooks_;
-  const std::size_t n = hooks_.size();
+  const auto& list = hooks_[static_cast<std::size_t>(phase)];
+  const std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Hook* hook = hooks_[i].get();
-    if (hook->phase != phase || hook->removed) continue;
+    Hook* hook = list[i].get();
+    if (hook->removed) continue;
     try {
       hook->fn();
     } catch (const std::exception& ex) {
@@ -553,7 +577,10 @@ void World::RunHooks(FramePhase phase) {
       Log::Error("frame hook failed");
     }
   }
-  if (--runningHooks_ == 0) std::erase_if(hooks_, [](const auto& h) { return h->removed; });
+  if (--runningHooks_ == 0 && hooksRemoved_) {
+    hooksRemoved_ = false;
+    SweepHooks();
+  }
 }
 
 void World::ReportFailure(const char* what, const char* error) {

@@ -130,7 +130,12 @@ class World {
   // destroyed with the world (after its objects).
   template <class T>
   T& State() {
-    return *static_cast<T*>(Slot(world_detail::StateIndex<T>(), &world_detail::MakeState<T>));
+    const int index = world_detail::StateIndex<T>();
+    const auto i = static_cast<std::size_t>(index);
+    if (i < states_.size()) {
+      if (void* state = states_[i].get()) return *static_cast<T*>(state);
+    }
+    return *static_cast<T*>(Slot(index, &world_detail::MakeState<T>));
   }
   void* Slot(int index, world_detail::StateMaker make);
   template <class T>
@@ -185,11 +190,14 @@ class World {
     bool removed = false;
   };
 
+  // Sets the current world and the table CurrentState reads.
+  static void SetCurrent(World* world);
   SceneObject* NewObject(std::string name);
   void DeleteObject(SceneObject& object);
   void ProcessLoads();
   Scene* BuildScene(std::string_view name, LoadMode mode);
   void RunHooks(FramePhase phase);
+  void SweepHooks();
   void RunFirstFrames();
   void RunFixedSteps();
   // In the order of Component's answer bits.
@@ -253,9 +261,13 @@ class World {
   std::vector<std::pair<int, std::function<void(Scene&)>>> sceneLoadedHandlers_;
   int nextSceneHandlerId_ = 1;
 
-  std::vector<std::unique_ptr<Hook>> hooks_;
+  // By phase, each in registration order: a phase walks only its own.
+  std::array<std::vector<std::unique_ptr<Hook>>,
+             static_cast<std::size_t>(FramePhase::EndOfFrame) + 1>
+      hooks_;
   int nextHookId_ = 1;
   int runningHooks_ = 0;
+  bool hooksRemoved_ = false;  // removed while hooks ran: swept once they are done
   // Indexed by world_detail::StateIndex; destroyed newest first.
   std::vector<std::shared_ptr<void>> states_;
   std::vector<std::size_t> stateOrder_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 namespace engine {
@@ -25,14 +26,27 @@ std::shared_ptr<void> MakeState() {
 // call made before any world exists still works).
 void* CurrentSlot(int index, StateMaker make);
 
+// The current world's states by index, kept up to date by the world whenever the current world
+// changes or its table grows, so that finding a state made before takes no call.
+struct StateTable {
+  const std::shared_ptr<void>* slots = nullptr;
+  std::size_t size = 0;
+};
+inline StateTable currentStates;
+
 }  // namespace world_detail
 
 // The state T of the current world (see World::State). Light enough for headers that cannot
 // include the world itself.
 template <class T>
 T& CurrentState() {
-  return *static_cast<T*>(
-      world_detail::CurrentSlot(world_detail::StateIndex<T>(), &world_detail::MakeState<T>));
+  const int index = world_detail::StateIndex<T>();
+  const auto i = static_cast<std::size_t>(index);
+  const world_detail::StateTable& table = world_detail::currentStates;
+  if (i < table.size) {
+    if (void* state = table.slots[i].get()) return *static_cast<T*>(state);
+  }
+  return *static_cast<T*>(world_detail::CurrentSlot(index, &world_detail::MakeState<T>));
 }
 
 }  // namespace engine

@@ -91,9 +91,11 @@ void RenderRegistry::RemoveFrom(std::vector<T*>& list, T* r) {
 
 void RenderRegistry::Add(MeshRenderer* r) {
   AddTo(meshes_, r);
+  heardStale_ = true;
 }
 void RenderRegistry::Remove(MeshRenderer* r) {
   RemoveFrom(meshes_, r);
+  heardStale_ = true;
 }
 void RenderRegistry::Add(LineRenderer* r) {
   AddTo(lines_, r);
@@ -124,13 +126,6 @@ void RenderRegistry::Compact() {
   holes_ = false;
 }
 
-bool RenderRegistry::Heard(const SceneObject& object) {
-  for (const auto& c : object.Components()) {
-    if (c->HearsVisibility()) return true;
-  }
-  return false;
-}
-
 void RenderRegistry::UpdateVisibility() {
   Pass(false);
 }
@@ -145,12 +140,33 @@ void RenderRegistry::Pass(bool unheardOnly) {
   const Camera* cam = Camera::Main();
   const ViewVolume view = cam != nullptr ? ViewVolume(*cam) : ViewVolume();
   passing_ = true;
+  const std::uint64_t listeners = SceneObject::VisibilityListenerChanges();
+  // Skips to the heard renderers while nothing that decides which they are has changed.
+  bool skipping = !drawn_ && !unheardOnly && !heardStale_ && heardFor_ == listeners;
+  const bool listing = !skipping;
+  if (listing) {
+    heard_.clear();
+    heardStale_ = false;
+    heardFor_ = listeners;
+  }
+  std::size_t next = 0;
   // A renderer that joins during the pass is tested from the next frame on.
   const std::size_t count = meshes_.size();
   for (std::size_t i = 0; i < count; ++i) {
+    if (skipping) {
+      if (SceneObject::VisibilityListenerChanges() != listeners) {
+        skipping = false;  // a callback changed an object's listeners: the rest one by one
+        heardStale_ = true;
+      } else if (next == heard_.size()) {
+        break;
+      } else {
+        i = heard_[next++];
+      }
+    }
     MeshRenderer* r = meshes_[i];
     if (r == nullptr) continue;
-    const bool heard = Heard(r->Owner());
+    const bool heard = r->Owner().HearsVisibility();
+    if (listing && heard) heard_.push_back(i);
     if (unheardOnly && heard) continue;
     // Where nothing draws, what no component hears of is not worked out (most renderers sit on
     // moving parts, whose world bounds cost more than the rest of their frame).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -51,12 +53,17 @@ class RenderRegistry {
   void RemoveFrom(std::vector<T*>& list, T* r);
   void Compact();
   void Pass(bool unheardOnly);
-  static bool Heard(const SceneObject& object);
 
   std::vector<MeshRenderer*> meshes_;
   std::vector<LineRenderer*> lines_;
   std::vector<TrailRenderer*> trails_;
   std::vector<WorldTextLabel*> texts_;
+  // Until the world is drawn, a pass tests only the renderers whose objects hear of it (the
+  // rest stay not visible): their places in meshes_ are kept while no renderer comes or goes
+  // and no object's listeners do.
+  std::vector<std::size_t> heard_;
+  std::uint64_t heardFor_ = 0;
+  bool heardStale_ = true;
   bool passing_ = false;
   bool holes_ = false;
   bool hooked_ = false;

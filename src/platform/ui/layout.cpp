@@ -106,10 +106,10 @@ void FindCanvases(SceneObject& o, std::vector<const Canvas*>& found) {
 bool CatchesPresses(const SceneObject& o) {
   for (const auto& c : o.Components()) {
     if (!c->IsLive()) continue;
-    if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g != nullptr && g->RaycastTarget())
+    if (const auto* g = ComponentAs<const Graphic>(c.get()); g != nullptr && g->RaycastTarget())
       return true;
-    if (dynamic_cast<const Selectable*>(c.get()) != nullptr) return true;
-    if (const auto* j = dynamic_cast<const OnScreenJoystick*>(c.get()); j != nullptr && j->Shown())
+    if (ComponentAs<const Selectable>(c.get()) != nullptr) return true;
+    if (const auto* j = ComponentAs<const OnScreenJoystick>(c.get()); j != nullptr && j->Shown())
       return true;
   }
   return false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/event_bus.h"
@@ -39,6 +40,17 @@ class Pinger : public ScriptComponent, public IEventListener<Ping> {
 struct Counter {
   int n = 0;
 };
+
+template <int N>
+struct Numbered {
+  int n = N;
+};
+
+// Makes states Numbered<0..count-1> of the current world, adding `add` to each.
+template <int... I>
+void TouchNumbered(std::integer_sequence<int, I...>, int add) {
+  ((CurrentState<Numbered<I>>().n += add), ...);
+}
 
 }  // namespace
 
@@ -108,4 +120,61 @@ TEST(WorldState, AFreshWorldStartsClean) {
   EXPECT_EQ(second->State<Counter>().n, 0);
   second.Step();
   EXPECT_FALSE(Input::GetKey("Jump"));
+}
+
+// CurrentState reads the current world's table inline: it must follow every change of the
+// current world, and a table that grows (and moves) meanwhile.
+TEST(WorldState, CurrentStateFollowsTheCurrentWorldAndItsGrowingTable) {
+  World a;
+  CurrentState<Counter>().n = 1;
+  auto b = std::make_unique<World>();  // the newest world is current
+  EXPECT_EQ(CurrentState<Counter>().n, 0);
+  CurrentState<Counter>().n = 2;
+  {
+    const World::CurrentScope scope(a);
+    EXPECT_EQ(CurrentState<Counter>().n, 1);
+    TouchNumbered(std::make_integer_sequence<int, 40>{}, 100);  // a's table grows
+    EXPECT_EQ(CurrentState<Counter>().n, 1);
+    EXPECT_EQ(CurrentState<Numbered<39>>().n, 139);
+  }
+  EXPECT_EQ(CurrentState<Counter>().n, 2);
+  EXPECT_EQ(CurrentState<Numbered<39>>().n, 39);  // b's own, made now
+  a.MakeCurrent();
+  EXPECT_EQ(CurrentState<Numbered<39>>().n, 139);
+  b->MakeCurrent();
+  b.reset();  // the current world goes: a takes its place
+  EXPECT_EQ(World::Current(), &a);
+  EXPECT_EQ(CurrentState<Counter>().n, 1);
+  EXPECT_EQ(CurrentState<Numbered<0>>().n, 100);
+}
+
+// Frame hooks run phase by phase, in registration order within one; a hook removed while hooks
+// run is not called again, and one added meanwhile first runs in the next pass of its phase.
+TEST(WorldState, FrameHooksRunByPhaseAndSurviveChangesWhileRunning) {
+  TestWorld tw(0.02f);
+  std::vector<std::string> ran;
+  int late = 0;
+  int added = 0;
+  tw->AddHook(FramePhase::EndOfFrame, [&] { ran.push_back("end"); });
+  const int second = tw->AddHook(FramePhase::BeginFrame, [&] { ran.push_back("begin2"); });
+  int first = 0;
+  first = tw->AddHook(FramePhase::BeginFrame, [&] {
+    ran.push_back("begin1");
+    tw->RemoveHook(second);
+    tw->RemoveHook(first);
+    added = tw->AddHook(FramePhase::BeginFrame, [&] { ran.push_back("added"); });
+  });
+  tw->AddHook(FramePhase::PhysicsStep, [&] { ran.push_back("step"); });
+  late = tw->AddHook(FramePhase::AfterLateUpdate, [&] { ran.push_back("late"); });
+  tw.Step();
+  // begin2 was registered first, so it ran before begin1 removed it.
+  EXPECT_EQ(ran, (std::vector<std::string>{"begin2", "begin1", "step", "late", "end"}));
+  ran.clear();
+  tw->RemoveHook(late);
+  tw.Step();
+  EXPECT_EQ(ran, (std::vector<std::string>{"added", "step", "end"}));
+  ran.clear();
+  tw->RemoveHook(added);
+  tw.Step();
+  EXPECT_EQ(ran, (std::vector<std::string>{"step", "end"}));
 }

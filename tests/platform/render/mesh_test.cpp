@@ -76,6 +76,20 @@ class VisibilityProbe : public engine::ScriptComponent {
   std::vector<std::string>* log_;
 };
 
+// Reports its object coming into view, and puts a probe on another object then.
+class Recruiter : public engine::ScriptComponent {
+ public:
+  Recruiter(std::vector<std::string>* log, engine::SceneObject* other) : log_(log), other_(other) {}
+  void OnBecameVisible() override {
+    log_->push_back(Owner().Name() + ":visible");
+    other_->AddComponent<VisibilityProbe>(log_);
+  }
+
+ private:
+  std::vector<std::string>* log_;
+  engine::SceneObject* other_;
+};
+
 // A main camera at the origin looking along +Z.
 engine::SceneObject* AddMainCamera(TestWorld& tw) {
   engine::SceneObject* cam = tw->CreateObject("Cam");
@@ -147,6 +161,52 @@ TEST(MeshRendererTest, UnheardRenderersAreTestedOnceTheWorldIsDrawn) {
   plain->Owner().AddComponent<VisibilityProbe>(&log);
   tw.Step();
   EXPECT_EQ(log, (std::vector<std::string>{"Plain:visible"}));
+}
+
+TEST(MeshRendererTest, ListenersThatComeAndGoDecideWhetherAnUndrawnRendererIsTested) {
+  // An object counts its components that hear of visibility as they are added and destroyed.
+  TestWorld tw;
+  std::vector<std::string> log;
+  AddMainCamera(tw);
+  engine::SceneObject* box = AddBox(tw, "Box", Vec3(0, 0, 10), nullptr);
+  auto* renderer = box->GetComponent<engine::MeshRenderer>();
+  tw.Step();
+  EXPECT_FALSE(box->HearsVisibility());
+  EXPECT_FALSE(renderer->IsVisible());
+  auto* first = box->AddComponent<VisibilityProbe>(&log);
+  box->AddComponent<VisibilityProbe>(&log);
+  EXPECT_TRUE(box->HearsVisibility());
+  tw.Step();
+  EXPECT_TRUE(renderer->IsVisible());
+  EXPECT_EQ(log, (std::vector<std::string>{"Box:visible", "Box:visible"}));
+  tw->Destroy(first);
+  tw.Step();
+  EXPECT_TRUE(box->HearsVisibility());  // one is left
+  for (auto* probe : box->GetComponents<VisibilityProbe>())
+    tw->Destroy(probe);
+  tw.Step();  // destroyed at the end of the frame, after its pass
+  EXPECT_FALSE(box->HearsVisibility());
+  tw.Step();
+  EXPECT_FALSE(renderer->IsVisible());  // left out again: nothing hears of it
+}
+
+TEST(MeshRendererTest, AListenerAddedDuringThePassIsHeardInThatPass) {
+  // Passes skip to the renderers that were heard; a callback that gives a later object a
+  // listener makes the rest of that pass go one by one again.
+  TestWorld tw;
+  std::vector<std::string> log;
+  AddMainCamera(tw);
+  engine::SceneObject* a = AddBox(tw, "A", Vec3(0, 0, -10), nullptr);
+  engine::SceneObject* b = AddBox(tw, "B", Vec3(0, 0, 10), nullptr);
+  AddBox(tw, "C", Vec3(0, 0, 10), &log);
+  a->AddComponent<Recruiter>(&log, b);
+  tw.Step(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"C:visible"}));
+  EXPECT_FALSE(b->GetComponent<engine::MeshRenderer>()->IsVisible());
+  log.clear();
+  a->SetPosition(Vec3(0, 0, 20));
+  tw.Step();
+  EXPECT_EQ(log, (std::vector<std::string>{"A:visible", "B:visible"}));
 }
 
 }  // namespace
