@@ -729,6 +729,11 @@ Collider* PhysicsWorld::Resolve(const btCollisionObject* co, int childIndex) {
   return nullptr;
 }
 
+bool PhysicsWorld::SinglePart(const btCollisionObject* co) {
+  return co->getUserIndex() != kBodyKind ||
+         static_cast<const PhysicsBody*>(co->getUserPointer())->members_.size() <= 1;
+}
+
 int PhysicsWorld::LayerOf(const btCollisionObject* co) {
   if (co->getUserIndex() == kBodyKind)
     return static_cast<const PhysicsBody*>(co->getUserPointer())->layer_;
@@ -772,11 +777,12 @@ void PhysicsWorld::TouchTrigger(const btCollisionObject* a, const btCollisionObj
   const btTransform& poseA = a->getWorldTransform();
   const btTransform& poseB = b->getWorldTransform();
   TriggerAnswer* kept = nullptr;
-  for (std::size_t n = 0; n < answers_.size() && kept == nullptr; ++n) {
-    TriggerAnswer& answer = answers_[(answerCursor_ + n) % answers_.size()];
-    if (answer.a == a && answer.b == b) {
-      kept = &answer;
-      answerCursor_ = (answerCursor_ + n + 1) % answers_.size();
+  for (std::size_t n = 0, i = answerCursor_; n < answers_.size(); ++n, ++i) {
+    if (i >= answers_.size()) i = 0;
+    if (answers_[i].a == a && answers_[i].b == b) {
+      kept = &answers_[i];
+      answerCursor_ = i + 1;
+      break;
     }
   }
   if (kept != nullptr && kept->count <= kKeptTouches && SameBits(kept->poseA, poseA) &&
@@ -976,8 +982,8 @@ void PhysicsWorld::WriteBack() {
 // ---------------------------------------------------------------------------------------------
 // Events
 
-void PhysicsWorld::NoteTouch(Collider* a, Collider* b, const btManifoldPoint* point) {
-  if (a == nullptr || b == nullptr || a == b || a->serial_ == 0 || b->serial_ == 0) return;
+bool PhysicsWorld::NoteTouch(Collider* a, Collider* b, const btManifoldPoint* point) {
+  if (a == nullptr || b == nullptr || a == b || a->serial_ == 0 || b->serial_ == 0) return true;
   const bool flip = a->serial_ > b->serial_;
   if (flip) std::swap(a, b);
   const std::uint64_t sa = a->serial_;
@@ -997,7 +1003,7 @@ void PhysicsWorld::NoteTouch(Collider* a, Collider* b, const btManifoldPoint* po
   if (hint < pairs_.size() && pairs_[hint].sa == sa && pairs_[hint].sb == sb) {
     pairs_[hint].seen = true;
     pairs_[hint].trigger = a->isTrigger_ || b->isTrigger_;
-    return;
+    return true;
   }
   ContactPoint contact;
   if (point != nullptr) {
@@ -1007,6 +1013,7 @@ void PhysicsWorld::NoteTouch(Collider* a, Collider* b, const btManifoldPoint* po
   }
   if (flip) contact.normal = -contact.normal;
   points_.push_back(PointRecord{sa, sb, points_.size(), a, b, contact});
+  return false;
 }
 
 void PhysicsWorld::DispatchEvents() {
@@ -1015,10 +1022,14 @@ void PhysicsWorld::DispatchEvents() {
   const int n = dispatcher_->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    // Between two single parts every point is of one pair: a known one needs no more.
+    const bool onePair = SinglePart(m->getBody0()) && SinglePart(m->getBody1());
     for (int k = 0; k < m->getNumContacts(); ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() >= kContactOffset) continue;
-      NoteTouch(Resolve(m->getBody0(), pt.m_index0), Resolve(m->getBody1(), pt.m_index1), &pt);
+      const bool known =
+          NoteTouch(Resolve(m->getBody0(), pt.m_index0), Resolve(m->getBody1(), pt.m_index1), &pt);
+      if (known && onePair) break;
     }
   }
   for (const TriggerTouch& t : triggerTouches_)

@@ -154,8 +154,11 @@ class PhysicsWorld {
   void RemoveJointConstraint(Joint& j);
   void PushTransforms(float dt);
   void WriteBack();
-  // Notes that a and b touch in this step (at the point, for a contact).
-  void NoteTouch(Collider* a, Collider* b, const btManifoldPoint* point);
+  // Notes that a and b touch in this step (at the point, for a contact). True when the pair
+  // needs no more points: it touched in the last step too, or it is no pair.
+  bool NoteTouch(Collider* a, Collider* b, const btManifoldPoint* point);
+  // Whether every point on the object resolves to one collider.
+  static bool SinglePart(const btCollisionObject* co);
   void Deliver(const Event& e);
   // Trigger answers kept from the last step hold only while every shape stays as it was.
   void ForgetTriggerAnswers();
