@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/block_pool.h"
 #include "platform/layers.h"
 
 namespace engine {
@@ -32,7 +34,61 @@ void EnsureLayerNames() {
   g_layerNames[5] = "UI";
 }
 
+// Slabs per thread: objects are made and destroyed on their world's thread. Classes are
+// multiples of 16 bytes, so every block keeps operator new's alignment. Slabs are never given
+// back; a freed block serves the next object of its class.
+struct Slabs {
+  static constexpr std::size_t kGrain = 16;
+  static constexpr std::size_t kClasses = 64;  // up to 1 KiB
+  static constexpr std::size_t kSlab = 64 * 1024;
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  std::array<FreeBlock*, kClasses> free{};
+  char* next = nullptr;
+  char* end = nullptr;
+};
+
+thread_local Slabs t_slabs;
+
+// 0 for sizes that do not come from the slabs.
+std::size_t SlabClass(std::size_t size) {
+  if (!BlockPool::Recycles()) return 0;
+  const std::size_t c = (size + Slabs::kGrain - 1) / Slabs::kGrain;
+  return c <= Slabs::kClasses ? c : 0;
+}
+
 }  // namespace
+
+void* Object::operator new(std::size_t size) {
+  const std::size_t c = SlabClass(size);
+  if (c == 0) return ::operator new(size);
+  Slabs& slabs = t_slabs;
+  if (Slabs::FreeBlock* block = slabs.free[c - 1]) {
+    slabs.free[c - 1] = block->next;
+    return block;
+  }
+  const std::size_t bytes = c * Slabs::kGrain;
+  if (static_cast<std::size_t>(slabs.end - slabs.next) < bytes) {
+    slabs.next = static_cast<char*>(::operator new(Slabs::kSlab));
+    slabs.end = slabs.next + Slabs::kSlab;
+  }
+  void* p = slabs.next;
+  slabs.next += bytes;
+  return p;
+}
+
+void Object::operator delete(void* p, std::size_t size) {
+  if (p == nullptr) return;
+  const std::size_t c = SlabClass(size);
+  if (c == 0) {
+    ::operator delete(p, size);
+    return;
+  }
+  auto* block = static_cast<Slabs::FreeBlock*>(p);
+  block->next = t_slabs.free[c - 1];
+  t_slabs.free[c - 1] = block;
+}
 
 Object::Object() : id_(g_nextId++) {
   const auto id = static_cast<std::size_t>(id_);

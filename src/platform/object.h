@@ -26,6 +26,13 @@ class Object {
   virtual ~Object();
 
   int InstanceId() const { return id_; }
+
+  // Levels build and drop objects and components by the thousand: their memory is cut from
+  // slabs by size class and goes back to a free list of its class, instead of one malloc
+  // each. Large ones, and every one under AddressSanitizer, come from operator new.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
+
   // Inline: every weak handle read asks it, many times a frame.
   static bool IsAlive(int id) {
     return id > 0 && static_cast<std::size_t>(id) < liveCount_ && live_[id] != 0;

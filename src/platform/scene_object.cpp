@@ -2,60 +2,11 @@
 
 #include <algorithm>
 
-#include "platform/block_pool.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/world.h"
 
 namespace engine {
-
-namespace {
-
-// Per thread: objects are made and destroyed on their world's thread. Slabs are never given
-// back; a freed object's memory serves the next object.
-struct ObjectSlab {
-  static constexpr std::size_t kPerSlab = 64;
-  union Slot {
-    Slot* next;
-    alignas(SceneObject) unsigned char bytes[sizeof(SceneObject)];
-  };
-  Slot* free = nullptr;
-  Slot* next = nullptr;
-  Slot* end = nullptr;
-};
-
-thread_local ObjectSlab t_slab;
-
-}  // namespace
-
-void* SceneObject::operator new(std::size_t size) {
-  // Under AddressSanitizer each object is its own allocation, so a use after free is caught.
-  if (size != sizeof(ObjectSlab::Slot::bytes) || !BlockPool::Recycles()) {
-    return ::operator new(size);
-  }
-  ObjectSlab& slab = t_slab;
-  if (ObjectSlab::Slot* s = slab.free) {
-    slab.free = s->next;
-    return s;
-  }
-  if (slab.next == slab.end) {
-    slab.next = static_cast<ObjectSlab::Slot*>(
-        ::operator new(sizeof(ObjectSlab::Slot) * ObjectSlab::kPerSlab));
-    slab.end = slab.next + ObjectSlab::kPerSlab;
-  }
-  return slab.next++;
-}
-
-void SceneObject::operator delete(void* p, std::size_t size) {
-  if (p == nullptr) return;
-  if (size != sizeof(ObjectSlab::Slot::bytes) || !BlockPool::Recycles()) {
-    ::operator delete(p, size);
-    return;
-  }
-  auto* s = static_cast<ObjectSlab::Slot*>(p);
-  s->next = t_slab.free;
-  t_slab.free = s;
-}
 
 SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 

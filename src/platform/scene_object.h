@@ -29,11 +29,6 @@ class SceneObject : public Object {
  public:
   ~SceneObject() override;
 
-  // Levels build and drop objects by the thousand: their memory comes from slabs of objects
-  // and goes back to a free list, instead of one malloc each.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size);
-
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& Tag() const { return tag_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -271,6 +273,52 @@ TEST(Ref, DestroyingSomeObjectsLeavesTheOthersAlive) {
   EXPECT_TRUE(late);
   EXPECT_EQ(w->FindObjectByName("late"), late.Get());
   EXPECT_EQ(w->ObjectCount(), 2u);
+}
+
+// Fills its payload with its own byte, so that two components sharing memory would show.
+template <std::size_t N>
+struct Payload : ScriptComponent {
+  explicit Payload(unsigned char fill) : fill(fill) { std::memset(bytes, fill, N); }
+  bool Whole() const {
+    return std::all_of(bytes, bytes + N, [this](unsigned char b) { return b == fill; });
+  }
+  unsigned char fill;
+  unsigned char bytes[N];
+};
+
+TEST(Ref, ObjectsAndComponentsOfEverySizeKeepTheirOwnMemoryThroughReuse) {
+  TestWorld w;
+  std::vector<Ref<SceneObject>> objects;
+  unsigned char fill = 1;
+  auto make = [&] {
+    SceneObject* o = w->CreateObject("o");
+    o->AddComponent<Payload<1>>(fill++);
+    o->AddComponent<Payload<200>>(fill++);
+    o->AddComponent<Payload<1000>>(fill++);  // past the largest slab class
+    o->AddComponent<Payload<3000>>(fill++);
+    objects.emplace_back(o);
+  };
+  auto check = [&] {
+    for (const auto& ref : objects) {
+      if (!ref) continue;
+      for (const auto& c : ref->Components()) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(c.get()) % 16, 0u);
+      }
+      EXPECT_TRUE(ref->GetComponent<Payload<1>>()->Whole());
+      EXPECT_TRUE(ref->GetComponent<Payload<200>>()->Whole());
+      EXPECT_TRUE(ref->GetComponent<Payload<1000>>()->Whole());
+      EXPECT_TRUE(ref->GetComponent<Payload<3000>>()->Whole());
+    }
+  };
+  for (int i = 0; i < 40; ++i)
+    make();
+  for (std::size_t i = 0; i < objects.size(); i += 3)
+    w->Destroy(objects[i].Get());
+  w.Step();
+  for (int i = 0; i < 20; ++i)  // these take the freed blocks
+    make();
+  check();
+  EXPECT_EQ(w->ObjectCount(), 46u);
 }
 
 TEST(Ref, DelayedDestroyWaitsForGameTime) {
