@@ -157,6 +157,11 @@ class SceneObject : public Object {
   SceneObject(World& world, std::string name);
 
   Component* Attach(std::unique_ptr<Component> component);
+  // Appends a child made under this object (parents mostly get a few at once as they are built).
+  void AddChild(SceneObject* child) {
+    if (children_.empty()) children_.reserve(4);
+    children_.push_back(child);
+  }
   template <class F>
   void VisitSubtree(bool includeInactive, F&& f) const;
   template <class T>

@@ -67,7 +67,7 @@ SceneObject* World::Instantiate(const ObjectTemplate& t, const InstantiateOption
   if (options.parent != nullptr && Object::IsAlive(options.parent->InstanceId())) {
     root->parent_ = options.parent;
     root->scene_ = options.parent->scene_;
-    options.parent->children_.push_back(root);
+    options.parent->AddChild(root);
   } else {
     AddRoot(*root);
   }

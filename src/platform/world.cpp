@@ -239,7 +239,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   if (parent != nullptr) {
     o->parent_ = parent;
     o->scene_ = parent->scene_;
-    parent->children_.push_back(o);
+    parent->AddChild(o);
   } else {
     AddRoot(*o);
   }

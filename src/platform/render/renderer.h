@@ -39,7 +39,11 @@ class Renderer : public ScriptComponent {
   bool HasColor(std::size_t slot, int propertyId) const;
 
  private:
+  // The slot's overrides, or null while it has none.
+  const PropertyBlock* Block(std::size_t slot) const;
+
   std::vector<MaterialPtr> materials_;
+  // Made with the first override, one per material slot.
   std::vector<PropertyBlock> blocks_;
 };
 

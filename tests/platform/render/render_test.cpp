@@ -59,6 +59,31 @@ TEST(RendererTest, PropertiesKeepOneValuePerId) {
   EXPECT_FALSE(block.HasColor(base));
 }
 
+TEST(RendererTest, OverridesOfSlotsThatGoAreDropped) {
+  TestWorld world;
+  const int id = ShaderProperty::PropertyToID("_BaseColor");
+  auto m = engine::MakeMaterial("M");
+  m->SetColor(id, Color::White());
+  auto* r = world->CreateObject("R")->AddComponent<engine::Renderer>(
+      std::vector<engine::MaterialPtr>{m, m, m});
+  EXPECT_FALSE(r->HasPropertyBlock(0));
+  PropertyBlock block;
+  block.SetColor(id, Color::Red());
+  r->SetPropertyBlock(block, 2);
+  EXPECT_TRUE(r->HasPropertyBlock(2));
+  EXPECT_FALSE(r->HasPropertyBlock(1));
+  EXPECT_EQ(r->ShownColor(1, id), Color::White());
+
+  r->SetSharedMaterials({m, m});
+  EXPECT_FALSE(r->HasPropertyBlock(2));
+  r->SetSharedMaterials({m, m, m});
+  EXPECT_FALSE(r->HasPropertyBlock(2));
+  EXPECT_EQ(r->ShownColor(2, id), Color::White());
+  r->GetPropertyBlock(block, 2);
+  EXPECT_TRUE(block.Empty());
+  EXPECT_EQ(world.log().Count(engine::LogLevel::Error), 0);
+}
+
 TEST(RendererTest, SlotOutsideMaterialsLogsAndIsSafe) {
   TestWorld world;
   auto* r = world->CreateObject("R")->AddComponent<engine::Renderer>();
