@@ -169,7 +169,59 @@ int Depth(const SceneObject& o) {
   return d;
 }
 
+// The distance between a sphere's core (its centre) and a box's core (the box without its
+// margin) when each corner of the box's core stands well apart from the others; false for
+// other shapes.
+bool SphereBoxCoreDistance(const btConvexShape* sphere, const btTransform& ts,
+                           const btConvexShape* box, const btTransform& tb, btScalar& distance) {
+  if (sphere->getShapeType() != SPHERE_SHAPE_PROXYTYPE ||
+      box->getShapeType() != BOX_SHAPE_PROXYTYPE)
+    return false;
+  const btVector3& half = static_cast<const btBoxShape*>(box)->getHalfExtentsWithoutMargin();
+  if (half[half.minAxis()] < 0.01f) return false;
+  const btVector3 p = tb.invXform(ts.getOrigin());
+  btVector3 outside(0, 0, 0);
+  for (int axis = 0; axis < 3; ++axis)
+    outside[axis] = p[axis] - std::clamp(p[axis], -half[axis], half[axis]);
+  distance = outside.length();
+  return true;
+}
+
+bool CoreDistance(const btConvexShape* sa, const btTransform& ta, const btConvexShape* sb,
+                  const btTransform& tb, btScalar& distance) {
+  if (sa->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+      sb->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    distance = (tb.getOrigin() - ta.getOrigin()).length();
+    return true;
+  }
+  return SphereBoxCoreDistance(sa, ta, sb, tb, distance) ||
+         SphereBoxCoreDistance(sb, tb, sa, ta, distance);
+}
+
 }  // namespace
+
+bool PartsApartByDistanceTest(const btConvexShape* sa, const btTransform& ta,
+                              const btConvexShape* sb, const btTransform& tb) {
+  btGjkEpaSolver2::sResults r;
+  // The distance is between the shapes' cores; their margins are the rest of them.
+  return btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r) &&
+         r.distance - sa->getMargin() - sb->getMargin() >= kContactOffset;
+}
+
+bool PartsApart(const btConvexShape* sa, const btTransform& ta, const btConvexShape* sb,
+                const btTransform& tb) {
+  // Spheres and boxes have the distance of their cores in closed form. The distance test finds
+  // it to a ten-thousandth of itself, so outside a band a few times that wide around the offset
+  // the two agree; inside the band the test decides.
+  btScalar core = 0;
+  if (CoreDistance(sa, ta, sb, tb, core)) {
+    const btScalar gap = core - sa->getMargin() - sb->getMargin() - kContactOffset;
+    const btScalar band = 2e-3f + 1e-3f * core;
+    if (gap >= band) return true;
+    if (gap <= -band) return false;
+  }
+  return PartsApartByDistanceTest(sa, ta, sb, tb);
+}
 
 void SteppedWorld::addCollisionObject(btCollisionObject* co, int group, int mask) {
   btDiscreteDynamicsWorld::addCollisionObject(co, group, mask);
@@ -815,12 +867,7 @@ void PhysicsWorld::TouchTrigger(const btCollisionObject* a, const btCollisionObj
         triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
         return;
       }
-      btGjkEpaSolver2::sResults r;
-      // The distance is between the shapes' cores; their margins are the rest of them.
-      const bool apart =
-          btGjkEpaSolver2::Distance(sa, ta, sb, tb, tb.getOrigin() - ta.getOrigin(), r) &&
-          r.distance - sa->getMargin() - sb->getMargin() >= kContactOffset;
-      if (!apart) triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
+      if (!PartsApart(sa, ta, sb, tb)) triggerTouches_.push_back(TriggerTouch{a, ia, b, ib});
     });
   });
   if (kept == nullptr) {

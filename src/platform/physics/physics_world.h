@@ -28,6 +28,14 @@ inline Quat FromBt(const btQuaternion& q) {
   return glm::normalize(Quat(q.w(), q.x(), q.y(), q.z()));
 }
 
+// Whether two convex parts of trigger pairs are the contact offset apart or more, between their
+// surfaces (margins included). The first answers spheres and boxes without the distance test
+// where the answer is certain; the second always runs the test.
+bool PartsApart(const btConvexShape* sa, const btTransform& ta, const btConvexShape* sb,
+                const btTransform& tb);
+bool PartsApartByDistanceTest(const btConvexShape* sa, const btTransform& ta,
+                              const btConvexShape* sb, const btTransform& tb);
+
 // Bullet's world without the work that cannot change an answer: a static or kinematic object
 // where its bounds were last worked out keeps them, and a kinematic body at rest gets the
 // velocities it got the last step it rested there. Every step ends as Bullet's own would.

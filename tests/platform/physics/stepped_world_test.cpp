@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/physics/physics_world.h"
@@ -163,6 +165,56 @@ TEST(SteppedWorld, EveryStepEndsAsBulletsOwn) {
     stepped.Step(n);
     ASSERT_EQ(plain.State(), stepped.State()) << "step " << n;
   }
+}
+
+// Trigger parts: spheres and boxes answered without the distance test agree with it everywhere,
+// near the contact offset and far from it, boxes turned any way, thin ones included.
+TEST(TriggerParts, ClosedFormAnswersAgreeWithTheDistanceTest) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_real_distribution<float> size(0.02f, 1.5f);
+  std::uniform_real_distribution<float> noise(-0.04f, 0.04f);
+  auto direction = [&] {
+    btVector3 d(unit(rng), unit(rng), unit(rng));
+    return d.length2() > 1e-4f ? d.normalized() : btVector3(1, 0, 0);
+  };
+  auto turn = [&] { return btQuaternion(direction(), 3.2f * unit(rng)); };
+  int apart = 0;
+  int touching = 0;
+  for (int n = 0; n < 6000; ++n) {
+    const int kind = n % 3;  // sphere/sphere, sphere/box, box/sphere
+    const float radius = 0.5f * size(rng);
+    btSphereShape sphere(radius);
+    btBoxShape box(btVector3(size(rng), size(rng), size(rng)) * 0.5f);
+    btSphereShape other(0.5f * size(rng));
+    const btTransform ta(turn(), btVector3(unit(rng), unit(rng), unit(rng)));
+    const btVector3 u = direction();
+    btTransform tb(turn(), btVector3(0, 0, 0));
+    const btConvexShape* sa = &sphere;
+    const btConvexShape* sb = &other;
+    if (kind == 0) {
+      tb.setOrigin(ta.getOrigin() + u * (radius + other.getRadius() + 0.01f + noise(rng)));
+    } else {
+      // The sphere off a point of the box's surface, along the way out from the centre.
+      const btVector3 half = box.getHalfExtentsWithMargin();
+      const btVector3 local = tb.getBasis().transpose() * u;
+      float reach = 1e9f;
+      for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(local[axis]) > 1e-6f)
+          reach = std::min(reach, half[axis] / std::abs(local[axis]));
+      }
+      tb.setOrigin(ta.getOrigin() - u * (reach + radius + 0.01f + noise(rng)));
+      sb = &box;
+      if (kind == 2) std::swap(sa, sb);
+    }
+    const btTransform& poseA = kind == 2 ? tb : ta;
+    const btTransform& poseB = kind == 2 ? ta : tb;
+    const bool expected = engine::PartsApartByDistanceTest(sa, poseA, sb, poseB);
+    ASSERT_EQ(engine::PartsApart(sa, poseA, sb, poseB), expected) << "case " << n;
+    (expected ? apart : touching) += 1;
+  }
+  EXPECT_GT(apart, 1000);
+  EXPECT_GT(touching, 1000);
 }
 
 }  // namespace
