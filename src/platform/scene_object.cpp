@@ -164,10 +164,6 @@ void SceneObject::SetPositionAndRotation(const Vec3& p, const Quat& q) {
   SetRotation(q);
 }
 
-Vec3 SceneObject::TransformPoint(const Vec3& local) const {
-  return Position() + Rotation() * (LossyScale() * local);
-}
-
 Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
   const Vec3 s = LossyScale();
   const Vec3 unrotated = glm::inverse(Rotation()) * (world - Position());

@@ -111,7 +111,10 @@ class SceneObject : public Object {
   Vec3 Right() const { return Rotation() * kRight; }
   Vec3 Up() const { return Rotation() * kUp; }
   void SetForward(const Vec3& f) { SetRotation(LookRotation(f, kUp)); }
-  Vec3 TransformPoint(const Vec3& local) const;
+  Vec3 TransformPoint(const Vec3& local) const {
+    UpdateWorld();
+    return worldPosition_ + worldRotation_ * (worldScale_ * local);
+  }
   Vec3 InverseTransformPoint(const Vec3& world) const;
   Vec3 TransformDirection(const Vec3& local) const { return Rotation() * local; }
   Vec3 InverseTransformDirection(const Vec3& world) const;

@@ -10,8 +10,6 @@
 namespace engine {
 namespace {
 
-World* g_current = nullptr;
-
 // Live worlds, oldest first: when the current one goes, the newest one left takes its place.
 std::vector<World*>& LiveWorlds() {
   static std::vector<World*> worlds;
@@ -21,7 +19,8 @@ std::vector<World*>& LiveWorlds() {
 // The current world if it is still alive, else the newest live one.
 World* CurrentOrNewest() {
   const auto& live = LiveWorlds();
-  if (std::find(live.begin(), live.end(), g_current) != live.end()) return g_current;
+  World* const current = World::Current();
+  if (std::find(live.begin(), live.end(), current) != live.end()) return current;
   return live.empty() ? nullptr : live.back();
 }
 
@@ -85,12 +84,12 @@ void* World::Slot(int index, world_detail::StateMaker make) {
     slot = make();
     stateOrder_.push_back(i);
   }
-  if (this == g_current) SetCurrent(this);  // the table may have moved
+  if (this == current_) SetCurrent(this);  // the table may have moved
   return slot.get();
 }
 
 void World::SetCurrent(World* world) {
-  g_current = world;
+  current_ = world;
   world_detail::currentStates =
       world != nullptr ? world_detail::StateTable{world->states_.data(), world->states_.size()}
                        : world_detail::StateTable{};
@@ -107,7 +106,7 @@ World::World() {
 
 World::~World() {
   // Callbacks run while tearing down reach this world's state, whichever world is current.
-  World* const previous = g_current;
+  World* const previous = current_;
   SetCurrent(this);
   for (std::size_t i = 0; i < scenes_.size(); ++i)
     ClearScene(*scenes_[i]);
@@ -126,31 +125,26 @@ World::~World() {
   }
   auto& live = LiveWorlds();
   std::erase(live, this);
-  g_current = previous;
+  current_ = previous;
   SetCurrent(CurrentOrNewest());
-}
-
-World* World::Current() {
-  return g_current;
 }
 
 void World::MakeCurrent() {
   SetCurrent(this);
 }
 
-World::CurrentScope::CurrentScope(World& world) : previous_(g_current) {
-  if (g_current != &world) SetCurrent(&world);
+World::CurrentScope::CurrentScope(World& world) : previous_(current_) {
+  if (current_ != &world) SetCurrent(&world);
 }
 
 World::CurrentScope::~CurrentScope() {
-  if (g_current == previous_) return;
-  g_current = previous_;
+  if (current_ == previous_) return;
+  current_ = previous_;
   SetCurrent(CurrentOrNewest());
 }
 
-World& World::Get() {
-  if (g_current == nullptr) throw std::logic_error("no current World");
-  return *g_current;
+void World::NoWorld() {
+  throw std::logic_error("no current World");
 }
 
 void World::SetTimeScale(float scale) {

@@ -45,8 +45,12 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  static World* Current();
-  static World& Get();  // throws when there is no world
+  static World* Current() { return current_; }
+  // Throws when there is no world.
+  static World& Get() {
+    if (current_ == nullptr) NoWorld();
+    return *current_;
+  }
   // Makes this world the current one (for calls made from outside its frames).
   void MakeCurrent();
 
@@ -192,6 +196,7 @@ class World {
 
   // Sets the current world and the table CurrentState reads.
   static void SetCurrent(World* world);
+  [[noreturn]] static void NoWorld();
   SceneObject* NewObject(std::string name);
   void DeleteObject(SceneObject& object);
   void ProcessLoads();
@@ -216,6 +221,8 @@ class World {
   void CompactLive();
   void Activate(SceneObject& object);
   void Deactivate(SceneObject& object);
+
+  static inline World* current_ = nullptr;
 
   double time_ = 0.0;
   double unscaledTime_ = 0.0;

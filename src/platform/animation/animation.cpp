@@ -56,9 +56,6 @@ void AnimationController::AddParameter(std::string name, ParameterType type) {
 void AnimationController::Resolve() {
   // Parameters are never removed and map entries stay put, so the pointers hold until the
   // next addition.
-  firstOfName_.resize(states_.size());
-  for (std::size_t i = 0; i < states_.size(); ++i)
-    firstOfName_[i] = StateIndex(states_[i].name);
   resolvedTransitions_.clear();
   resolvedParameters_.clear();
   for (const Transition& t : transitions_) {
@@ -75,6 +72,19 @@ void AnimationController::Resolve() {
     }
     resolvedTransitions_.push_back(r);
   }
+  // Per state, in order, the transitions that may leave it: from it (a state stands for the
+  // first state of its name) or from any state, and to another state.
+  candidates_.clear();
+  firstCandidate_.clear();
+  for (std::size_t s = 0; s < states_.size(); ++s) {
+    firstCandidate_.push_back(candidates_.size());
+    const int state = StateIndex(states_[s].name);
+    for (std::size_t i = 0; i < resolvedTransitions_.size(); ++i) {
+      const ResolvedTransition& r = resolvedTransitions_[i];
+      if ((r.from == -1 || r.from == state) && r.to != state) candidates_.push_back(i);
+    }
+  }
+  firstCandidate_.push_back(candidates_.size());
   resolved_ = true;
 }
 
@@ -239,11 +249,11 @@ void AnimationController::FireEvents(float from, float to) {
 void AnimationController::Advance(float dt) {
   if (current_ < 0 || states_.empty()) return;
   if (!resolved_) Resolve();
-  const int current = firstOfName_[static_cast<std::size_t>(current_)];
-  for (std::size_t i = 0; i < transitions_.size(); ++i) {
+  const auto current = static_cast<std::size_t>(current_);
+  for (std::size_t k = firstCandidate_[current]; k < firstCandidate_[current + 1]; ++k) {
+    const std::size_t i = candidates_[k];
     const ResolvedTransition& r = resolvedTransitions_[i];
-    if ((r.from == -1 || r.from == current) && r.to != current &&
-        ConditionsHold(transitions_[i], r)) {
+    if (ConditionsHold(transitions_[i], r)) {
       if (r.to >= 0) Enter(r.to, 0.0f);
       break;
     }
@@ -253,16 +263,18 @@ void AnimationController::Advance(float dt) {
   if (step <= 0.0f) return;
   float from = time_;
   float to = time_ + step;
+  // A state without events calls nothing on the way, so nothing can change the state either.
+  const bool events = !s.events.empty();
   if (s.loop) {
     while (to >= s.length) {
-      FireEvents(from, s.length + 1e-6f);
+      if (events) FireEvents(from, s.length + 1e-6f);
       to -= s.length;
       from = 0.0f;
     }
-    FireEvents(from, to);
+    if (events) FireEvents(from, to);
     time_ = to;
   } else {
-    FireEvents(from, std::min(to, s.length + 1e-6f));
+    if (events) FireEvents(from, std::min(to, s.length + 1e-6f));
     time_ = std::min(to, s.length);
   }
 }

@@ -105,8 +105,8 @@ class AnimationController : public Component {
   };
 
   // A transition's states and its conditions' parameters, looked up by name once: the update
-  // checks every transition each frame. `from` is -1 for any state; a state is named by the
-  // first state of its name; a missing one is -2 (from) or -1 (to).
+  // checks the transitions that may leave its state each frame. `from` is -1 for any state; a
+  // state is named by the first state of its name; a missing one is -2 (from) or -1 (to).
   struct ResolvedTransition {
     int from = -1;
     int to = -1;
@@ -132,7 +132,10 @@ class AnimationController : public Component {
   bool resolved_ = false;
   std::vector<ResolvedTransition> resolvedTransitions_;
   std::vector<Parameter*> resolvedParameters_;  // null: no such parameter (reads as 0)
-  std::vector<int> firstOfName_;                // per state: the first state of its name
+  // Per state, the transitions that may leave it, in order: candidates_[firstCandidate_[s]] up
+  // to candidates_[firstCandidate_[s + 1]].
+  std::vector<std::size_t> candidates_;
+  std::vector<std::size_t> firstCandidate_;
   int current_ = -1;
   float time_ = 0.0f;  // seconds in the current state
 };

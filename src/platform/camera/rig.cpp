@@ -57,9 +57,9 @@ void CameraShot::ComputePose(Vec3& position, Quat& rotation) {
   if (const SceneObject* target = Follow.Get(); target != nullptr && HasFollowBody) {
     position = target->Position() + Body.CameraFollowOffset;
   }
-  for (CameraRigExtension* ext : Owner().GetComponents<CameraRigExtension>()) {
-    if (ext->IsLive()) ext->PostBody(*this, position);
-  }
+  Owner().ForEachComponent<CameraRigExtension>([&](CameraRigExtension& ext) {
+    if (ext.IsLive()) ext.PostBody(*this, position);
+  });
   if (const SceneObject* look = LookAt.Get()) {
     const Vec3 d = look->Position() - position;
     if (glm::length(d) > 1e-5f) rotation = LookRotation(d, kUp);
@@ -87,9 +87,9 @@ void OrbitCamera::ComputePose(Vec3& position, Quat& rotation) {
   const float radius = LerpF(NearRadius, FarRadius, Clamp01(ZoomValue));
   const Quat around = Euler(VerticalAxisValue, HorizontalAxisValue, 0.0f);
   position = target->Position() + around * Vec3(0.0f, 0.0f, -radius);
-  for (CameraRigExtension* ext : Owner().GetComponents<CameraRigExtension>()) {
-    if (ext->IsLive()) ext->PostBody(*this, position);
-  }
+  Owner().ForEachComponent<CameraRigExtension>([&](CameraRigExtension& ext) {
+    if (ext.IsLive()) ext.PostBody(*this, position);
+  });
   const SceneObject* look = LookAt.Get() != nullptr ? LookAt.Get() : target;
   const Vec3 d = look->Position() - position;
   rotation = glm::length(d) > 1e-5f ? LookRotation(d, kUp) : around;

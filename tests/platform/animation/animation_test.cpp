@@ -79,7 +79,14 @@ TEST(AnimationController, TransitionsSeeStatesAndParametersAddedAfterTheyFirstRa
   a->AddState({"Jump", 1.0f, true, "", {}});
   tw.Step();
   EXPECT_EQ(a->CurrentStateName(), "Jump");
+  // From Jump, a transition to Jump itself is passed over for the next one that may leave it.
+  a->AddTransition({"", "Jump", {}, -1.0f});
+  a->AddTransition({"Jump", "Idle", {{"Height", Mode::Less, 1.0f}}, -1.0f});
   a->SetFloat("Height", 0.0f);
+  tw.Step();
+  EXPECT_EQ(a->CurrentStateName(), "Idle");
+  a->Play("Jump");
+  a->SetFloat("Height", 2.0f);
   a->AddParameter("Land", AnimationController::ParameterType::Trigger);
   a->SetTrigger("Land");
   tw.Step();
