@@ -22,9 +22,6 @@ void Input::SetFeeder(std::function<void(double)>) {}
 bool Button::PressByName(std::string_view) {
   return false;
 }
-World* World::Current() {
-  return nullptr;
-}
 }  // namespace engine
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -16,9 +16,6 @@ int World::AddHook(FramePhase, std::function<void()>) {
   return 0;
 }
 void World::RemoveHook(int) {}
-World* World::Current() {
-  return nullptr;
-}
 }  // namespace engine
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
