@@ -1,12 +1,15 @@
 // The game in a real window (under Xvfb with Mesa's software renderer when there is no
 // display): the win demo with screenshots at the start screen, in the first section and on the
 // won screen, each checked for what must be on it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stb_image.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -75,33 +79,36 @@ class Display {
       return;
     }
     if (!OnPath("Xvfb")) return;
-    for (int n = 90 + getpid() % 50; n < 200 && name_.empty(); ++n) {
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (fs::exists(lock) || fs::exists(socket)) continue;
-      const std::string display = ":" + std::to_string(n);
-      pid_ = fork();
-      if (pid_ == 0) {
-        std::freopen("/dev/null", "w", stderr);
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      // The server is up once its socket exists (it takes a few tens of milliseconds). A
-      // server that exits lost the display to another test's: that one is not ours to use.
-      bool exited = false;
-      for (int i = 0; i < 500 && !fs::exists(socket) && !exited; ++i) {
-        exited = waitpid(pid_, nullptr, WNOHANG) == pid_;
-        if (!exited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      if (!exited) exited = waitpid(pid_, nullptr, WNOHANG) == pid_;
-      if (exited) {
-        pid_ = -1;
-      } else if (fs::exists(socket)) {
-        name_ = display;
-      } else {
-        Stop();
-      }
+    // The server picks a free display itself and writes its number once it takes clients:
+    // picking one here raced with other tests starting theirs, and two tests could end up
+    // on one server, which the first to finish then took down under the other.
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, STDERR_FILENO);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    while (pid_ > 0 && number.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0) {
+      char buffer[16];
+      const ssize_t n = read(fds[0], buffer, sizeof(buffer));
+      if (n <= 0) break;
+      number.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    const std::size_t end = number.find('\n');
+    if (end != std::string::npos && end > 0 && number.find_first_not_of("0123456789") == end) {
+      name_ = ":" + number.substr(0, end);
+    } else {
+      Stop();
     }
   }
   ~Display() { Stop(); }
@@ -182,6 +189,30 @@ std::vector<std::string> FlowLines(const std::string& out) {
     if (line.rfind("screenshot ", 0) != 0) lines.push_back(line);
   }
   return lines;
+}
+
+// Tests run in parallel, each with its own server: two that started theirs at once must not
+// share one, or the first to finish takes the display away from the other's game.
+TEST(WindowTest, DisplaysStartedAtOnceAreEachTheirOwn) {
+  if (const char* d = std::getenv("DISPLAY"); (d != nullptr && *d != '\0') || !OnPath("Xvfb")) {
+    GTEST_SKIP() << "a session display, or no Xvfb: no private servers to start";
+  }
+  constexpr int kDisplays = 6;
+  std::vector<std::unique_ptr<Display>> displays(kDisplays);
+  std::vector<std::thread> starts;
+  for (auto& display : displays) {
+    starts.emplace_back([&display] { display = std::make_unique<Display>(); });
+  }
+  for (auto& start : starts)
+    start.join();
+  std::vector<std::string> names;
+  for (const auto& display : displays) {
+    ASSERT_FALSE(display->Name().empty());
+    names.push_back(display->Name());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end())
+      << "two displays share a server";
 }
 
 TEST(WindowTest, WinDemoLooksAsDesignedAndPlaysAsHeadless) {
