@@ -69,6 +69,12 @@ std::shared_ptr<AsyncLoad> World::LoadSceneAsync(std::string name, LoadMode mode
 }
 
 Scene* World::BuildScene(std::string_view name, LoadMode mode) {
+  Scene* scene = MakeScene(name, mode);
+  if (scene != nullptr) ActivateScene(*scene);
+  return scene;
+}
+
+Scene* World::MakeScene(std::string_view name, LoadMode mode) {
   const SceneRegistry::Builder* builder = SceneRegistry::Find(name);
   if (builder == nullptr) {
     Log::Error("scene \"" + std::string(name) + "\" is not registered");
@@ -96,21 +102,42 @@ Scene* World::BuildScene(std::string_view name, LoadMode mode) {
   const SceneRegistry::Builder& build = *builder;
   Guarded("scene builder", [&] { build(*this, scene); });
   activeScene_ = mode == LoadMode::Single ? &scene : previousActive;
+  return &scene;
+}
+
+void World::ActivateScene(Scene& scene) {
   scene.activated_ = true;
   const std::vector<SceneObject*> roots = scene.roots_;
   for (SceneObject* root : roots) {
     if (Object::IsAlive(root->InstanceId())) RefreshActive(*root);
   }
-  return &scene;
+}
+
+void World::NotifySceneLoaded(Scene& scene) {
+  const auto handlers = sceneLoadedHandlers_;
+  for (const auto& [id, handler] : handlers)
+    Guarded("scene-loaded handler", [&] { handler(scene); });
 }
 
 Scene* World::LoadSceneNow(std::string_view name, LoadMode mode) {
   Scene* scene = BuildScene(name, mode);
-  if (scene == nullptr) return nullptr;
-  const auto handlers = sceneLoadedHandlers_;
-  for (const auto& [id, handler] : handlers)
-    Guarded("scene-loaded handler", [&] { handler(*scene); });
+  if (scene != nullptr) NotifySceneLoaded(*scene);
   return scene;
+}
+
+Scene* World::FinishLoad(AsyncLoad& load) {
+  if (load.built_) {
+    if (load.builtScene_ == 0) return nullptr;  // its builder failed (and said so) already
+    for (const auto& s : scenes_) {
+      if (s->serial_ == load.builtScene_ && !s->activated_) {
+        ActivateScene(*s);
+        NotifySceneLoaded(*s);
+        return s.get();
+      }
+    }
+    // A replacing load took the built scene away meanwhile: build it again.
+  }
+  return LoadSceneNow(load.sceneName_, load.mode_);
 }
 
 void World::ProcessLoads() {
@@ -121,10 +148,15 @@ void World::ProcessLoads() {
     const int frames = frameCount_ - load->startFrame_;
     load->progress_ = std::min(0.9f, 0.45f * static_cast<float>(frames));
     if (load->progress_ < 0.9f || !load->allowSceneActivation) {
+      if (load->mode_ == LoadMode::Additive && !load->built_) {
+        load->built_ = true;
+        const Scene* built = MakeScene(load->sceneName_, load->mode_);
+        load->builtScene_ = built != nullptr ? built->serial_ : 0;
+      }
       loads_.push_back(load);
       continue;
     }
-    Scene* scene = LoadSceneNow(load->sceneName_, load->mode_);
+    Scene* scene = FinishLoad(*load);
     load->done_ = true;
     if (scene == nullptr) {
       load->failed_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ class Scene {
   explicit Scene(std::string name) : name_(std::move(name)) {}
 
   std::string name_;
+  std::uint64_t serial_ = 0;  // never reused, unlike the address
   std::vector<SceneObject*> roots_;
   bool activated_ = true;
   bool persistent_ = false;
@@ -44,9 +46,11 @@ class SceneRegistry {
   static void Clear();
 };
 
-// An asynchronous load: progress rises to 0.9 over two frames; the scene is then built and
-// activated as soon as activation is allowed, and the completion callback runs after the
-// objects are activated and before their first frame.
+// An asynchronous load: progress rises to 0.9 over two frames; the scene is then activated as
+// soon as activation is allowed, and the completion callback runs after the objects are
+// activated and before their first frame. An added scene is built on the first frame of its
+// load, inactive, so that the frame it wakes in does not also build it; a replacing scene is
+// built when it activates, once the scenes it replaces are gone.
 class AsyncLoad {
  public:
   const std::string& SceneName() const { return sceneName_; }
@@ -62,6 +66,8 @@ class AsyncLoad {
   std::function<void(AsyncLoad&)> completed_;
   float progress_ = 0.0f;
   int startFrame_ = 0;
+  bool built_ = false;            // the added scene was built ahead of its activation
+  std::uint64_t builtScene_ = 0;  // its serial; 0 when its builder failed
   bool done_ = false;
   bool failed_ = false;
 };

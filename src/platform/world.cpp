@@ -168,6 +168,7 @@ void World::SetFixedDeltaTime(float step) {
 
 Scene& World::CreateScene(std::string name) {
   scenes_.push_back(std::unique_ptr<Scene>(new Scene(std::move(name))));
+  scenes_.back()->serial_ = ++sceneSerials_;
   return *scenes_.back();
 }
 

@@ -201,6 +201,11 @@ class World {
   void DeleteObject(SceneObject& object);
   void ProcessLoads();
   Scene* BuildScene(std::string_view name, LoadMode mode);
+  // The two halves of a build: the builder's objects, inactive, then their activation.
+  Scene* MakeScene(std::string_view name, LoadMode mode);
+  void ActivateScene(Scene& scene);
+  void NotifySceneLoaded(Scene& scene);
+  Scene* FinishLoad(AsyncLoad& load);
   void RunHooks(FramePhase phase);
   void SweepHooks();
   void RunFirstFrames();
@@ -265,6 +270,7 @@ class World {
   std::vector<Ref<Component>> pendingComponentDestroys_;
 
   std::vector<std::shared_ptr<AsyncLoad>> loads_;
+  std::uint64_t sceneSerials_ = 0;
   std::vector<std::pair<int, std::function<void(Scene&)>>> sceneLoadedHandlers_;
   int nextSceneHandlerId_ = 1;
 

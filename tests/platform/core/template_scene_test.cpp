@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/animation/animation.h"
 #include "platform/bound_event.h"
 #include "platform/singleton.h"
@@ -113,6 +115,51 @@ TEST(Scene, AsyncLoadActivatesBeforeFirstFrameAndReportsProgress) {
   w.Step(3);
   EXPECT_TRUE(missing->Failed());
   EXPECT_TRUE(w.log().Contains("\"NoSuchScene\" is not registered"));
+}
+
+// An added scene is built on the first frame of its load, so that its activation frame does
+// not also build it; until then its objects are neither found nor awake.
+TEST(Scene, AsyncAddedSceneIsBuiltWhileLoadingAndWokenOnceWhenActivated) {
+  std::vector<std::string> calls;
+  int builds = 0;
+  TestWorld w;
+  SceneRegistry::Register("TestHud", [&](World& world, Scene&) {
+    ++builds;
+    world.CreateObject("Hud")->AddComponent<CallbackRecorder>(&calls, "hud");
+  });
+  SceneRegistry::Register("TestOther", [](World& world, Scene&) { world.CreateObject("Other"); });
+
+  auto load = SceneLoader::LoadAsync("TestHud", LoadMode::Additive);
+  w.Step();
+  EXPECT_EQ(builds, 1);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(w->FindObjectByName("Hud"), nullptr);
+  EXPECT_FALSE(SceneLoader::IsLoaded("TestHud"));
+  w.Step();
+  EXPECT_TRUE(load->IsDone());
+  EXPECT_EQ(builds, 1);
+  EXPECT_NE(w->FindObjectByName("Hud"), nullptr);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "hud:OnCreate"), 1);
+
+  // A replacing load that takes the built scene away meanwhile: the added one is built again.
+  auto again = SceneLoader::LoadAsync("TestHud", LoadMode::Additive);
+  w.Step();
+  EXPECT_EQ(builds, 2);
+  SceneLoader::LoadNow("TestOther", LoadMode::Single);
+  EXPECT_EQ(w->FindObjectByName("Hud"), nullptr);
+  w.Step();
+  EXPECT_TRUE(again->IsDone());
+  EXPECT_FALSE(again->Failed());
+  EXPECT_EQ(builds, 3);
+  EXPECT_NE(w->FindObjectByName("Hud"), nullptr);
+  EXPECT_NE(w->FindObjectByName("Other"), nullptr);
+
+  // A scene no builder makes fails its load, said once.
+  const int errors = w.log().Count(LogLevel::Error);
+  auto missing = SceneLoader::LoadAsync("NoSuchHud", LoadMode::Additive);
+  w.Step(3);
+  EXPECT_TRUE(missing->Failed());
+  EXPECT_EQ(w.log().Count(LogLevel::Error), errors + 1);
 }
 
 TEST(BoundEvents, CallOperationsByName) {
