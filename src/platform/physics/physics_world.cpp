@@ -295,6 +295,33 @@ void SteppedWorld::saveKinematicState(btScalar step) {
   }
 }
 
+void SteppedWorld::predictUnconstraintMotion(btScalar step) {
+  if (predictions_.size() < static_cast<std::size_t>(m_collisionObjects.size()))
+    predictions_.resize(static_cast<std::size_t>(m_collisionObjects.size()));
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    // Without damping (the engine's bodies have none, nor Bullet's additional damping: drag is
+    // applied outside), Bullet's damping leaves the velocities as they are, and its prediction
+    // depends on the pose, the velocities and the step alone.
+    const bool undamped = body->getLinearDamping() == 0 && body->getAngularDamping() == 0;
+    Prediction& kept = predictions_[static_cast<std::size_t>(body->getWorldArrayIndex())];
+    if (undamped && kept.step == step && SameBits(kept.from, body->getWorldTransform()) &&
+        SameBits(kept.linear, body->getLinearVelocity()) &&
+        SameBits(kept.angular, body->getAngularVelocity()) &&
+        SameBits(kept.predicted, body->getInterpolationWorldTransform())) {
+      continue;
+    }
+    body->applyDamping(step);
+    body->predictIntegratedTransform(step, body->getInterpolationWorldTransform());
+    kept.step = 0;
+    if (undamped) {
+      kept = Prediction{body->getWorldTransform(), body->getLinearVelocity(),
+                        body->getAngularVelocity(), step, body->getInterpolationWorldTransform()};
+    }
+  }
+}
+
 SteppedWorld::Bounds& SteppedWorld::Slot(const btCollisionObject* co) {
   const auto i = static_cast<std::size_t>(co->getWorldArrayIndex());
   if (i >= bounds_.size()) bounds_.resize(i + 1);

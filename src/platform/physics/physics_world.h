@@ -37,8 +37,10 @@ bool PartsApartByDistanceTest(const btConvexShape* sa, const btTransform& ta,
                               const btConvexShape* sb, const btTransform& tb);
 
 // Bullet's world without the work that cannot change an answer: a static or kinematic object
-// where its bounds were last worked out keeps them, and a kinematic body at rest gets the
-// velocities it got the last step it rested there. Every step ends as Bullet's own would.
+// where its bounds were last worked out keeps them, a kinematic body at rest gets the
+// velocities it got the last step it rested there, and a dynamic body in the pose and with the
+// velocities of the last step (a sleeping one) keeps the pose predicted then. Every step ends
+// as Bullet's own would.
 class SteppedWorld final : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -52,6 +54,7 @@ class SteppedWorld final : public btDiscreteDynamicsWorld {
 
  protected:
   void saveKinematicState(btScalar step) override;
+  void predictUnconstraintMotion(btScalar step) override;
 
  private:
   // An object's bounds as last worked out, by its place in the world.
@@ -70,6 +73,16 @@ class SteppedWorld final : public btDiscreteDynamicsWorld {
     btVector3 angular{0, 0, 0};
   };
 
+  // A dynamic body's predicted pose and what it was predicted from, by its place in the world
+  // (it depends on nothing else while the body has no damping).
+  struct Prediction {
+    btTransform from = btTransform::getIdentity();
+    btVector3 linear{0, 0, 0};
+    btVector3 angular{0, 0, 0};
+    btScalar step = 0;  // 0: nothing kept
+    btTransform predicted = btTransform::getIdentity();
+  };
+
   Bounds& Slot(const btCollisionObject* co);
   // Removing an object moves the last one into its place.
   void Forget(int place);
@@ -81,6 +94,7 @@ class SteppedWorld final : public btDiscreteDynamicsWorld {
 
   std::vector<Bounds> bounds_;
   std::vector<Rest> resting_;
+  std::vector<Prediction> predictions_;
 };
 
 // The Bullet world of one engine World, created by the first physics component of that World

@@ -71,8 +71,27 @@ class Scene {
     } else {
       world_->updateSingleAabb(follower_);
     }
-    world_->stepSimulation(0.02f, 0, 0.02f);
+    // A sleeping body put elsewhere in its sleep, then given a speed that keeps it from
+    // resting, and shorter steps at the end: each changes what a still dynamic body's predicted
+    // pose comes from.
+    if (n == 250 || n == 270) {
+      for (auto& b : bodies_) {
+        if (b->isStaticOrKinematicObject() || b->getActivationState() != ISLAND_SLEEPING) continue;
+        if (n == 250) {
+          btTransform moved = b->getWorldTransform();
+          moved.getOrigin() += btVector3(0.3f, 0, 0);
+          b->setWorldTransform(moved);
+        } else {
+          b->setLinearVelocity(btVector3(2, 0, 0));
+        }
+        ++changedAsleep_;
+        break;
+      }
+    }
+    const float dt = n < 280 ? 0.02f : 0.0125f;
+    world_->stepSimulation(dt, 0, dt);
   }
+  int ChangedAsleep() const { return changedAsleep_; }
 
   // Everything a step leaves behind that the next one reads, as bytes.
   std::vector<unsigned char> State() {
@@ -152,10 +171,12 @@ class Scene {
   btRigidBody* round_ = nullptr;
   btRigidBody* stops_ = nullptr;
   btCollisionObject* follower_ = nullptr;
+  int changedAsleep_ = 0;
 };
 
-// The stepped world skips bounds and velocities of still objects: every step must leave poses,
-// velocities, bounds, pairs, manifolds and the broadphase's stages exactly as Bullet's own.
+// The stepped world skips bounds, velocities and predicted poses of still objects: every step
+// must leave poses, velocities, bounds, pairs, manifolds and the broadphase's stages exactly as
+// Bullet's own.
 TEST(SteppedWorld, EveryStepEndsAsBulletsOwn) {
   Scene plain(false);
   Scene stepped(true);
@@ -165,6 +186,7 @@ TEST(SteppedWorld, EveryStepEndsAsBulletsOwn) {
     stepped.Step(n);
     ASSERT_EQ(plain.State(), stepped.State()) << "step " << n;
   }
+  EXPECT_EQ(stepped.ChangedAsleep(), 2);
 }
 
 // Trigger parts: spheres and boxes answered without the distance test agree with it everywhere,
