@@ -145,7 +145,10 @@ TEST(Scene, AsyncAddedSceneIsBuiltWhileLoadingAndWokenOnceWhenActivated) {
   auto again = SceneLoader::LoadAsync("TestHud", LoadMode::Additive);
   w.Step();
   EXPECT_EQ(builds, 2);
+  calls.clear();
   SceneLoader::LoadNow("TestOther", LoadMode::Single);
+  // Only the woken copy hears of its end; the one still loading never woke.
+  EXPECT_EQ(calls, (std::vector<std::string>{"hud:OnDeactivate", "hud:OnDestroyed"}));
   EXPECT_EQ(w->FindObjectByName("Hud"), nullptr);
   w.Step();
   EXPECT_TRUE(again->IsDone());
