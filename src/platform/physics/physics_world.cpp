@@ -226,6 +226,7 @@ bool PartsApart(const btConvexShape* sa, const btTransform& ta, const btConvexSh
 void SteppedWorld::addCollisionObject(btCollisionObject* co, int group, int mask) {
   btDiscreteDynamicsWorld::addCollisionObject(co, group, mask);
   Slot(co).shape = nullptr;
+  if (btRigidBody* body = btRigidBody::upcast(co)) rigidBodies_.push_back(body);
 }
 
 void SteppedWorld::removeCollisionObject(btCollisionObject* co) {
@@ -238,6 +239,7 @@ void SteppedWorld::removeRigidBody(btRigidBody* body) {
   const int place = body->getWorldArrayIndex();
   btDiscreteDynamicsWorld::removeRigidBody(body);
   Forget(place);
+  std::erase(rigidBodies_, body);
 }
 
 void SteppedWorld::UpdateBounds(btCollisionObject* co) {
@@ -272,16 +274,14 @@ void SteppedWorld::updateAabbs() {
 void SteppedWorld::saveKinematicState(btScalar step) {
   if (resting_.size() < static_cast<std::size_t>(m_collisionObjects.size()))
     resting_.resize(static_cast<std::size_t>(m_collisionObjects.size()));
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
-    btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-    if (body == nullptr || body->getActivationState() == ISLAND_SLEEPING ||
-        !body->isKinematicObject()) {
-      continue;
-    }
+  // Only rigid bodies have a kinematic state; each one's depends on nothing but itself, so the
+  // order they are walked in does not matter.
+  for (btRigidBody* body : rigidBodies_) {
+    if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
     const btTransform& pose = body->getWorldTransform();
     const bool still =
         body->getMotionState() == nullptr && SameBits(body->getInterpolationWorldTransform(), pose);
-    Rest& rest = resting_[static_cast<std::size_t>(i)];
+    Rest& rest = resting_[static_cast<std::size_t>(body->getWorldArrayIndex())];
     if (still && rest.step == step && SameBits(rest.pose, pose)) {
       body->setLinearVelocity(rest.linear);
       body->setAngularVelocity(rest.angular);
@@ -1056,24 +1056,40 @@ void PhysicsWorld::WriteBack() {
 // ---------------------------------------------------------------------------------------------
 // Events
 
-bool PhysicsWorld::NoteTouch(Collider* a, Collider* b, const btManifoldPoint* point) {
+// Most pairs touched in the last step as well, and touches come in the same order step after
+// step: the pair this touch found last time is the one, and only needs its mark.
+inline bool PhysicsWorld::NoteTouchInOrder(Collider* a, Collider* b, const btManifoldPoint* point,
+                                           bool flip) {
+  const std::size_t note = notes_++;
+  if (note < noteHints_.size() && noteHints_[note] < pairs_.size()) {
+    PairRecord& p = pairs_[noteHints_[note]];
+    if (p.sa == a->serial_ && p.sb == b->serial_) {
+      p.seen = true;
+      p.trigger = a->isTrigger_ || b->isTrigger_;
+      return true;
+    }
+  }
+  return NoteTouchElsewhere(a, b, point, flip, note);
+}
+
+inline bool PhysicsWorld::NoteTouch(Collider* a, Collider* b, const btManifoldPoint* point) {
   if (a == nullptr || b == nullptr || a == b || a->serial_ == 0 || b->serial_ == 0) return true;
-  const bool flip = a->serial_ > b->serial_;
-  if (flip) std::swap(a, b);
+  if (a->serial_ > b->serial_) return NoteTouchInOrder(b, a, point, true);
+  return NoteTouchInOrder(a, b, point, false);
+}
+
+bool PhysicsWorld::NoteTouchElsewhere(Collider* a, Collider* b, const btManifoldPoint* point,
+                                      bool flip, std::size_t note) {
   const std::uint64_t sa = a->serial_;
   const std::uint64_t sb = b->serial_;
-  // Most pairs touched in the last step as well: they only need their mark.
-  const std::size_t note = notes_++;
   if (note == noteHints_.size()) noteHints_.push_back(0);
   std::size_t& hint = noteHints_[note];
-  if (hint >= pairs_.size() || pairs_[hint].sa != sa || pairs_[hint].sb != sb) {
-    hint = static_cast<std::size_t>(
-        std::lower_bound(pairs_.begin(), pairs_.end(), std::pair(sa, sb),
-                         [](const PairRecord& p, const auto& key) {
-                           return p.sa != key.first ? p.sa < key.first : p.sb < key.second;
-                         }) -
-        pairs_.begin());
-  }
+  hint = static_cast<std::size_t>(std::lower_bound(pairs_.begin(), pairs_.end(), std::pair(sa, sb),
+                                                   [](const PairRecord& p, const auto& key) {
+                                                     return p.sa != key.first ? p.sa < key.first
+                                                                              : p.sb < key.second;
+                                                   }) -
+                                  pairs_.begin());
   if (hint < pairs_.size() && pairs_[hint].sa == sa && pairs_[hint].sb == sb) {
     pairs_[hint].seen = true;
     pairs_[hint].trigger = a->isTrigger_ || b->isTrigger_;

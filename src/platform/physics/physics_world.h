@@ -93,6 +93,7 @@ class SteppedWorld final : public btDiscreteDynamicsWorld {
   static void Link(btDbvtProxy* proxy, btDbvtProxy*& list);
 
   std::vector<Bounds> bounds_;
+  std::vector<btRigidBody*> rigidBodies_;  // in the world, in no particular order
   std::vector<Rest> resting_;
   std::vector<Prediction> predictions_;
 };
@@ -179,6 +180,12 @@ class PhysicsWorld {
   // Notes that a and b touch in this step (at the point, for a contact). True when the pair
   // needs no more points: it touched in the last step too, or it is no pair.
   bool NoteTouch(Collider* a, Collider* b, const btManifoldPoint* point);
+  // The same with a's serial below b's; flip: the point's normal is towards b.
+  bool NoteTouchInOrder(Collider* a, Collider* b, const btManifoldPoint* point, bool flip);
+  // The n-th touch of the step, not where it was last step: finds its pair, or notes the point
+  // of a new one.
+  bool NoteTouchElsewhere(Collider* a, Collider* b, const btManifoldPoint* point, bool flip,
+                          std::size_t note);
   // Whether every point on the object resolves to one collider.
   static bool SinglePart(const btCollisionObject* co);
   void Deliver(const Event& e);

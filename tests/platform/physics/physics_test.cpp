@@ -193,6 +193,28 @@ TEST_F(PhysicsTest, StaticCollidersFollowTheirAncestors) {
   EXPECT_EQ(Count("Zone:TriggerEnter:Body"), 2);
 }
 
+// Touches come step after step in the same order and are matched to their pairs by it: when
+// one of two bodies in a zone leaves, the other one's touch takes the first place and must
+// still be heard as its own pair.
+TEST_F(PhysicsTest, OneOfTwoBodiesInAZoneLeavingEndsOnlyItsPair) {
+  Box("Zone", Kind::Static, Vec3(0), true, Vec3(4.0f));
+  SceneObject* a = Box("A", Kind::Kinematic, Vec3(-1, 0, 0));
+  SceneObject* b = Box("B", Kind::Kinematic, Vec3(1, 0, 0));
+  tw_.Step(3);
+  ASSERT_EQ(Count("Zone:TriggerEnter:A"), 1);
+  ASSERT_EQ(Count("Zone:TriggerEnter:B"), 1);
+  a->SetPosition(Vec3(-10, 0, 0));
+  tw_.Step(3);
+  EXPECT_EQ(Count("Zone:TriggerExit:A"), 1);
+  EXPECT_EQ(Count("Zone:TriggerExit:B"), 0);
+  a->SetPosition(Vec3(-1, 0, 0));
+  b->SetPosition(Vec3(10, 0, 0));
+  tw_.Step(3);
+  EXPECT_EQ(Count("Zone:TriggerEnter:A"), 2);
+  EXPECT_EQ(Count("Zone:TriggerExit:A"), 1);
+  EXPECT_EQ(Count("Zone:TriggerExit:B"), 1);
+}
+
 TEST_F(PhysicsTest, DeactivationEndsPairSilentlyAndReentersWhenActive) {
   SceneObject* zone = Box("Zone", Kind::Static, Vec3(0), true, Vec3(4.0f));
   SceneObject* body = Box("Body", Kind::Kinematic, Vec3(0));

@@ -12,8 +12,8 @@
 namespace {
 
 // The same Bullet scene in a plain world or in the stepped one: bodies dropped onto a still
-// kinematic box, a kinematic box going round, one that stops, rests, swaps its shape while at
-// rest and moves again, and volumes following bodies.
+// kinematic box, a kinematic box going round (out of the world for a while), one that stops, rests,
+// swaps its shape while at rest and moves again, and volumes following bodies.
 class Scene {
  public:
   explicit Scene(bool stepped) {
@@ -64,6 +64,10 @@ class Scene {
       stops_->setCollisionShape(&box_);
       world_->addRigidBody(stops_);
     }
+    // Out of the world for a while, moving on all the same: back in, its velocities come from
+    // where it was when it left.
+    if (n == 160) world_->removeRigidBody(round_);
+    if (n == 180) world_->addRigidBody(round_);
     follower_->setWorldTransform(n < 150 ? round_->getWorldTransform()
                                          : still_->getWorldTransform());
     if (auto* stepped = dynamic_cast<engine::SteppedWorld*>(world_.get())) {
