@@ -8,6 +8,9 @@
 #include <map>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/block_pool.h"
 #include "platform/log.h"
@@ -143,8 +146,23 @@ bool HoldsOrigin(const btConvexShape* shape) {
   }
 }
 
+// Whether two values hold the same bytes. Every step compares dozens of poses (64 bytes each):
+// sixteen bytes at a time, with one branch at the end.
 template <class T>
 bool SameBits(const T& a, const T& b) {
+#if defined(__SSE2__)
+  if constexpr (sizeof(T) % 16 == 0) {
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    __m128i same = _mm_set1_epi8(-1);
+    for (std::size_t i = 0; i < sizeof(T); i += 16) {
+      same = _mm_and_si128(
+          same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i))));
+    }
+    return _mm_movemask_epi8(same) == 0xFFFF;
+  }
+#endif
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
@@ -254,10 +272,12 @@ void SteppedWorld::UpdateBounds(btCollisionObject* co) {
 
 void SteppedWorld::updateAabbs() {
   auto& broadphase = static_cast<btDbvtBroadphase&>(*getBroadphase());
+  if (bounds_.size() < static_cast<std::size_t>(m_collisionObjects.size()))
+    bounds_.resize(static_cast<std::size_t>(m_collisionObjects.size()));
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btCollisionObject* co = m_collisionObjects[i];
     if (!m_forceUpdateAllAabbs && !co->isActive()) continue;
-    if (!co->isStaticOrKinematicObject() || !Still(co)) {
+    if (!co->isStaticOrKinematicObject() || !Still(co, bounds_[static_cast<std::size_t>(i)])) {
       UpdateBounds(co);
       continue;
     }
@@ -333,8 +353,7 @@ void SteppedWorld::Forget(int place) {
     bounds_[static_cast<std::size_t>(place)].shape = nullptr;
 }
 
-bool SteppedWorld::Still(const btCollisionObject* co) {
-  const Bounds& kept = Slot(co);
+bool SteppedWorld::Still(const btCollisionObject* co, const Bounds& kept) {
   const auto* proxy = static_cast<const btDbvtProxy*>(co->getBroadphaseHandle());
   return kept.shape != nullptr && kept.shape == co->getCollisionShape() &&
          SameBits(kept.pose, co->getWorldTransform()) && SameBits(kept.min, proxy->m_aabbMin) &&
@@ -853,8 +872,6 @@ bool PhysicsWorld::ShouldPair(const btCollisionObject* a, const btCollisionObjec
 void PhysicsWorld::TouchTrigger(const btCollisionObject* a, const btCollisionObject* b) {
   // The answer of the last step holds while both objects stay where they were (a volume on a
   // still body, a resting body in a zone).
-  const btTransform& poseA = a->getWorldTransform();
-  const btTransform& poseB = b->getWorldTransform();
   TriggerAnswer* kept = nullptr;
   for (std::size_t n = 0, i = answerCursor_; n < answers_.size(); ++n, ++i) {
     if (i >= answers_.size()) i = 0;
@@ -864,14 +881,20 @@ void PhysicsWorld::TouchTrigger(const btCollisionObject* a, const btCollisionObj
       break;
     }
   }
-  if (kept != nullptr && kept->count <= kKeptTouches && SameBits(kept->poseA, poseA) &&
-      SameBits(kept->poseB, poseB)) {
+  if (kept != nullptr && kept->count <= kKeptTouches &&
+      SameBits(kept->poseA, a->getWorldTransform()) &&
+      SameBits(kept->poseB, b->getWorldTransform())) {
     kept->step = steps_;
     for (std::size_t k = 0; k < kept->count; ++k)
       triggerTouches_.push_back(
           TriggerTouch{a, kept->touches[k].first, b, kept->touches[k].second});
     return;
   }
+  TestTrigger(a, b, kept);
+}
+
+void PhysicsWorld::TestTrigger(const btCollisionObject* a, const btCollisionObject* b,
+                               TriggerAnswer* kept) {
   const std::size_t first = triggerTouches_.size();
   ForEachConvex(a, [&](const btConvexShape* sa, const btTransform& ta, int ia) {
     btVector3 minA, maxA;
@@ -903,8 +926,8 @@ void PhysicsWorld::TouchTrigger(const btCollisionObject* a, const btCollisionObj
     kept->a = a;
     kept->b = b;
   }
-  kept->poseA = poseA;
-  kept->poseB = poseB;
+  kept->poseA = a->getWorldTransform();
+  kept->poseB = b->getWorldTransform();
   kept->step = steps_;
   kept->count = triggerTouches_.size() - first;
   for (std::size_t k = 0; k < kept->count && k < kKeptTouches; ++k) {

@@ -88,7 +88,7 @@ class SteppedWorld final : public btDiscreteDynamicsWorld {
   void Forget(int place);
   // Whether the object is where its bounds were worked out, its proxy among the moving ones and
   // holding them.
-  bool Still(const btCollisionObject* co);
+  static bool Still(const btCollisionObject* co, const Bounds& kept);
   static void Unlink(btDbvtProxy* proxy, btDbvtProxy*& list);
   static void Link(btDbvtProxy* proxy, btDbvtProxy*& list);
 
@@ -189,6 +189,9 @@ class PhysicsWorld {
   // Whether every point on the object resolves to one collider.
   static bool SinglePart(const btCollisionObject* co);
   void Deliver(const Event& e);
+  struct TriggerAnswer;
+  // The overlap tests of a trigger pair whose answer was not kept (null) or does not hold.
+  void TestTrigger(const btCollisionObject* a, const btCollisionObject* b, TriggerAnswer* kept);
   // Trigger answers kept from the last step hold only while every shape stays as it was.
   void ForgetTriggerAnswers();
   void SortBodies();
