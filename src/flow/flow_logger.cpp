@@ -173,7 +173,11 @@ void FlowLogger::OnLateUpdate() {
 
 bool FlowLogger::Visible(const engine::SceneObject* screen, ScreenLook& look) {
   if (screen == nullptr || !screen->ActiveInHierarchy()) return false;
-  if (!SameChain(*screen, look.ids)) {
+  const std::uint64_t changes = engine::SceneObject::HierarchyChanges();
+  const bool unchanged = screen->InstanceId() == look.screenId && changes == look.hierarchyChanges;
+  look.screenId = screen->InstanceId();
+  look.hierarchyChanges = changes;
+  if (!unchanged && !SameChain(*screen, look.ids)) {
     look.ids.clear();
     look.groups.clear();
     for (const engine::SceneObject* o = screen; o != nullptr; o = o->Parent()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,11 @@ class FlowLogger : public engine::ScriptComponent,
   // What decides whether a screen shows: its canvas and the groups from it up. Finding them
   // takes a type check of every component on the way (the interface root's manager is a costly
   // one to rule out), so they are found again only when an object from the screen up, or the
-  // list of its components, is not the one seen last.
+  // list of its components, is not the one seen last. While no object anywhere changed its
+  // parent or components, even that comparison is skipped.
   struct ScreenLook {
+    int screenId = 0;
+    std::uint64_t hierarchyChanges = 0;
     // Per object from the screen up: its id, its number of components and their ids.
     std::vector<int> ids;
     const engine::Canvas* canvas = nullptr;

@@ -107,6 +107,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   world_->DetachFromParent(*this);
   if (parent != nullptr) {
     parent_ = parent;
+    NoteHierarchyChange();
     MarkWorldDirty();
     parent->children_.push_back(this);
     VisitSubtree(true, [scene = parent->scene_](const SceneObject& o) {
@@ -210,6 +211,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   // Most objects get a few components at once (a filter and a renderer, a collider and a body).
   if (components_.empty()) components_.reserve(4);
   if (c->HearsVisibility() && visibilityListeners_++ == 0) ++visibilityListenerChanges_;
+  NoteHierarchyChange();
   components_.push_back(std::move(component));
   if (activeInHierarchy_) {
     c->created_ = true;

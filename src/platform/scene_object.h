@@ -153,6 +153,10 @@ class SceneObject : public Object {
   // Counts every change of any object's answer above: the visibility pass keeps the renderers
   // that are heard while it stands still.
   static std::uint64_t VisibilityListenerChanges() { return visibilityListenerChanges_; }
+  // Counts every change of any object's parent or list of components (an object destroyed
+  // counts as one): while it stands still, every chain of objects up from an object and their
+  // components are the ones seen last.
+  static std::uint64_t HierarchyChanges() { return hierarchyChanges_; }
 
  private:
   friend class World;
@@ -165,6 +169,7 @@ class SceneObject : public Object {
     if (children_.empty()) children_.reserve(4);
     children_.push_back(child);
   }
+  static void NoteHierarchyChange() { ++hierarchyChanges_; }
   template <class F>
   void VisitSubtree(bool includeInactive, F&& f) const;
   template <class T>
@@ -205,6 +210,7 @@ class SceneObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   int visibilityListeners_ = 0;  // components that hear of visibility, kept as they come and go
   static inline std::uint64_t visibilityListenerChanges_ = 0;
+  static inline std::uint64_t hierarchyChanges_ = 0;
 };
 
 template <class T, class... Args>

@@ -66,6 +66,7 @@ SceneObject* World::Instantiate(const ObjectTemplate& t, const InstantiateOption
   root->pooledCopy_ = options.inactive;
   if (options.parent != nullptr && Object::IsAlive(options.parent->InstanceId())) {
     root->parent_ = options.parent;
+    SceneObject::NoteHierarchyChange();
     root->scene_ = options.parent->scene_;
     options.parent->AddChild(root);
   } else {

@@ -216,6 +216,7 @@ void World::DeleteObject(SceneObject& object) {
 
 void World::AddRoot(SceneObject& object) {
   object.parent_ = nullptr;
+  SceneObject::NoteHierarchyChange();
   object.MarkWorldDirty();
   if (object.scene_ == nullptr) object.scene_ = activeScene_;
   object.scene_->roots_.push_back(&object);
@@ -226,6 +227,7 @@ void World::DetachFromParent(SceneObject& object) {
   const auto it = std::find(list.begin(), list.end(), &object);
   if (it != list.end()) list.erase(it);
   object.parent_ = nullptr;
+  SceneObject::NoteHierarchyChange();
   object.MarkWorldDirty();
 }
 
@@ -233,6 +235,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   SceneObject* o = NewObject(std::move(name));
   if (parent != nullptr) {
     o->parent_ = parent;
+    SceneObject::NoteHierarchyChange();
     o->scene_ = parent->scene_;
     parent->AddChild(o);
   } else {
@@ -508,6 +511,7 @@ void World::ProcessDestroys() {
         }
         std::erase_if(owner->components_,
                       [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        SceneObject::NoteHierarchyChange();
       }
     }
     // In place: a destroy waiting out its delay costs no allocation per frame.

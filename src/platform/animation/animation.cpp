@@ -53,6 +53,12 @@ void AnimationController::AddParameter(std::string name, ParameterType type) {
   resolved_ = false;
 }
 
+void AnimationController::Write(Parameter& p, float value) {
+  // Equal values (0 and -0 too) answer every condition alike.
+  if (!(p.value == value)) ++parameterChanges_;
+  p.value = value;
+}
+
 void AnimationController::Resolve() {
   // Parameters are never removed and map entries stay put, so the pointers hold until the
   // next addition.
@@ -76,15 +82,20 @@ void AnimationController::Resolve() {
   // first state of its name) or from any state, and to another state.
   candidates_.clear();
   firstCandidate_.clear();
+  timedCandidates_.assign(states_.size(), false);
   for (std::size_t s = 0; s < states_.size(); ++s) {
     firstCandidate_.push_back(candidates_.size());
     const int state = StateIndex(states_[s].name);
     for (std::size_t i = 0; i < resolvedTransitions_.size(); ++i) {
       const ResolvedTransition& r = resolvedTransitions_[i];
-      if ((r.from == -1 || r.from == state) && r.to != state) candidates_.push_back(i);
+      if ((r.from == -1 || r.from == state) && r.to != state) {
+        candidates_.push_back(i);
+        if (transitions_[i].exitTime >= 0.0f) timedCandidates_[s] = true;
+      }
     }
   }
   firstCandidate_.push_back(candidates_.size());
+  heldState_ = -1;
   resolved_ = true;
 }
 
@@ -113,39 +124,39 @@ const AnimationController::Parameter* AnimationController::Peek(std::string_view
 }
 
 void AnimationController::SetBool(std::string_view name, bool v) {
-  Find(name, ParameterType::Bool, true)->value = v ? 1.0f : 0.0f;
+  Write(*Find(name, ParameterType::Bool, true), v ? 1.0f : 0.0f);
 }
 void AnimationController::SetBool(int id, bool v) {
-  if (Parameter* p = FindById(id)) p->value = v ? 1.0f : 0.0f;
+  if (Parameter* p = FindById(id)) Write(*p, v ? 1.0f : 0.0f);
 }
 bool AnimationController::GetBool(std::string_view name) const {
   const Parameter* p = Peek(name);
   return p != nullptr && p->value != 0.0f;
 }
 void AnimationController::SetTrigger(std::string_view name) {
-  Find(name, ParameterType::Trigger, true)->value = 1.0f;
+  Write(*Find(name, ParameterType::Trigger, true), 1.0f);
 }
 void AnimationController::SetTrigger(int id) {
-  if (Parameter* p = FindById(id)) p->value = 1.0f;
+  if (Parameter* p = FindById(id)) Write(*p, 1.0f);
 }
 void AnimationController::ResetTrigger(std::string_view name) {
-  if (Parameter* p = Find(name, ParameterType::Trigger, false)) p->value = 0.0f;
+  if (Parameter* p = Find(name, ParameterType::Trigger, false)) Write(*p, 0.0f);
 }
 void AnimationController::SetFloat(std::string_view name, float v) {
-  Find(name, ParameterType::Float, true)->value = v;
+  Write(*Find(name, ParameterType::Float, true), v);
 }
 void AnimationController::SetFloat(int id, float v) {
-  if (Parameter* p = FindById(id)) p->value = v;
+  if (Parameter* p = FindById(id)) Write(*p, v);
 }
 float AnimationController::GetFloat(std::string_view name) const {
   const Parameter* p = Peek(name);
   return p != nullptr ? p->value : 0.0f;
 }
 void AnimationController::SetInteger(std::string_view name, int v) {
-  Find(name, ParameterType::Int, true)->value = static_cast<float>(v);
+  Write(*Find(name, ParameterType::Int, true), static_cast<float>(v));
 }
 void AnimationController::SetInteger(int id, int v) {
-  if (Parameter* p = FindById(id)) p->value = static_cast<float>(v);
+  if (Parameter* p = FindById(id)) Write(*p, static_cast<float>(v));
 }
 int AnimationController::GetInteger(std::string_view name) const {
   const Parameter* p = Peek(name);
@@ -222,7 +233,7 @@ bool AnimationController::ConditionsHold(const Transition& t, const ResolvedTran
   // A transition consumes the triggers it used.
   for (std::size_t i = 0; i < t.conditions.size(); ++i) {
     Parameter* p = parameters[i];
-    if (p != nullptr && p->type == ParameterType::Trigger) p->value = 0;
+    if (p != nullptr && p->type == ParameterType::Trigger) Write(*p, 0.0f);
   }
   return true;
 }
@@ -250,13 +261,20 @@ void AnimationController::Advance(float dt) {
   if (current_ < 0 || states_.empty()) return;
   if (!resolved_) Resolve();
   const auto current = static_cast<std::size_t>(current_);
-  for (std::size_t k = firstCandidate_[current]; k < firstCandidate_[current + 1]; ++k) {
-    const std::size_t i = candidates_[k];
-    const ResolvedTransition& r = resolvedTransitions_[i];
-    if (ConditionsHold(transitions_[i], r)) {
-      if (r.to >= 0) Enter(r.to, 0.0f);
-      break;
+  if (current_ != heldState_ || parameterChanges_ != heldAt_) {
+    bool left = false;
+    for (std::size_t k = firstCandidate_[current]; k < firstCandidate_[current + 1]; ++k) {
+      const std::size_t i = candidates_[k];
+      const ResolvedTransition& r = resolvedTransitions_[i];
+      if (ConditionsHold(transitions_[i], r)) {
+        if (r.to >= 0) Enter(r.to, 0.0f);
+        left = true;
+        break;
+      }
     }
+    const bool held = !left && !timedCandidates_[current];
+    heldState_ = held ? current_ : -1;
+    heldAt_ = parameterChanges_;
   }
   const State& s = states_[static_cast<std::size_t>(current_)];
   const float step = dt * speed;

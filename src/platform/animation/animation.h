@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -113,6 +114,8 @@ class AnimationController : public Component {
     std::size_t firstParameter = 0;  // into resolvedParameters_, one per condition
   };
 
+  // Every parameter write goes through here: it counts the writes that change a value.
+  void Write(Parameter& p, float value);
   Parameter* Find(std::string_view name, ParameterType type, bool create);
   Parameter* FindById(int id);
   const Parameter* Peek(std::string_view name) const;
@@ -136,6 +139,13 @@ class AnimationController : public Component {
   // to candidates_[firstCandidate_[s + 1]].
   std::vector<std::size_t> candidates_;
   std::vector<std::size_t> firstCandidate_;
+  // Per state, whether a transition that may leave it waits for an exit time.
+  std::vector<bool> timedCandidates_;
+  // The conditions read nothing but parameters: a state none of whose transitions held, and
+  // none of which has an exit time, stays until a parameter changes (or the state does).
+  std::uint64_t parameterChanges_ = 0;
+  int heldState_ = -1;
+  std::uint64_t heldAt_ = 0;
   int current_ = -1;
   float time_ = 0.0f;  // seconds in the current state
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/camera/camera.h"
 #include "platform/render/line_renderer.h"
@@ -11,7 +12,8 @@
 namespace engine {
 namespace {
 
-// The main camera's view volume, in the camera's own space, worked out once per pass.
+// The main camera's view volume, in the camera's own space, worked out once per pass (when a
+// renderer is tested: most passes test none).
 struct ViewVolume {
   Quat toCamera = Identity();
   Vec3 eye{0.0f};
@@ -138,7 +140,8 @@ void RenderRegistry::MarkDrawn() {
 
 void RenderRegistry::Pass(bool unheardOnly) {
   const Camera* cam = Camera::Main();
-  const ViewVolume view = cam != nullptr ? ViewVolume(*cam) : ViewVolume();
+  // Worked out before the first test, so before any callback of the pass can move the camera.
+  std::optional<ViewVolume> view;
   passing_ = true;
   const std::uint64_t listeners = SceneObject::VisibilityListenerChanges();
   // Skips to the heard renderers while nothing that decides which they are has changed.
@@ -176,8 +179,9 @@ void RenderRegistry::Pass(bool unheardOnly) {
     }
     bool now = false;
     if (cam != nullptr && r->Enabled() && r->GetMesh() != nullptr) {
+      if (!view) view.emplace(*cam);
       const Bounds b = r->WorldBounds();
-      now = view.Touches(b.Center(), glm::length(b.Size()) * 0.5f);
+      now = view->Touches(b.Center(), glm::length(b.Size()) * 0.5f);
     }
     if (now == r->visible_) continue;
     r->visible_ = now;

@@ -43,11 +43,17 @@ void EventSystem::OnDeactivate() {
 }
 
 void EventSystem::Press(const Vec2& at) {
-  Selectable* target = SelectableAt(at);
-  if (target != focused_.Get()) Unfocus();
+  // One walk of the interface answers both the control and, failing one, the stick pressed.
+  SceneObject* hit = RaycastInterface(at);
+  Selectable* target = SelectableOfHit(hit);
+  if (target != focused_.Get()) {
+    const bool editing = focused_.Get() != nullptr;
+    Unfocus();
+    // Ending an edit runs its listeners, which may change what lies under the point.
+    if (editing) hit = RaycastInterface(at);
+  }
   pressed_ = target;
   if (target == nullptr) {
-    SceneObject* hit = RaycastInterface(at);
     auto* stick = hit != nullptr ? hit->GetComponentInParent<OnScreenJoystick>() : nullptr;
     if (stick != nullptr && stick->Shown() && stick->IsLive()) joystick_ = stick;
     return;

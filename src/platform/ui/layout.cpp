@@ -148,7 +148,10 @@ SceneObject* RaycastInterface(const Vec2& point) {
 }
 
 Selectable* SelectableAt(const Vec2& point) {
-  SceneObject* hit = RaycastInterface(point);
+  return SelectableOfHit(RaycastInterface(point));
+}
+
+Selectable* SelectableOfHit(SceneObject* hit) {
   if (hit == nullptr) return nullptr;
   Selectable* s = hit->GetComponentInParent<Selectable>();
   return s != nullptr && s->IsUsable() ? s : nullptr;

@@ -68,8 +68,8 @@ class ListLayout : public ScriptComponent {
 };
 
 // Visits what the interface draws in drawing order (later is on top): each enabled canvas of
-// the loaded scenes by sorting order, ties in hierarchy order, and, under it, the active objects depth first, leaving
-// out disabled canvases nested inside.
+// the loaded scenes by sorting order, ties in hierarchy order, and, under it, the active objects
+// depth first, leaving out disabled canvases nested inside.
 void ForEachInterfaceObject(const std::function<void(SceneObject&)>& visit);
 
 class Selectable;
@@ -82,5 +82,7 @@ SceneObject* RaycastInterface(const Vec2& point);
 // hit, when it can be used now. Null when there is none (a blocked or disabled control under
 // the point keeps the press from reaching what lies below it).
 Selectable* SelectableAt(const Vec2& point);
+// The same for a hit RaycastInterface found (null: none).
+Selectable* SelectableOfHit(SceneObject* hit);
 
 }  // namespace engine

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/bound_event.h"
 #include "platform/physics/physics.h"
 #include "support/test_world.h"
@@ -99,6 +102,79 @@ TEST(AnimationController, TransitionsSeeStatesAndParametersAddedAfterTheyFirstRa
   tw.Step();
   EXPECT_EQ(a->CurrentStateName(), "Idle");
   EXPECT_FLOAT_EQ(a->CurrentClipLength(), 1.0f);
+}
+
+TEST(AnimationController, AStateHeldByItsConditionsSeesEveryWayAParameterChanges) {
+  // Transitions that did not hold are not checked again until a parameter changes: every
+  // setter must count as a change, and a write of the same value must not hide a later one.
+  using Type = AnimationController::ParameterType;
+  const int hash = AnimationController::StringToHash("P");
+  struct Case {
+    const char* what;
+    Type type;
+    AnimationController::Condition condition;
+    std::function<void(AnimationController&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"bool by name", Type::Bool, {"P", Mode::If, 0}, [](auto& a) { a.SetBool("P", true); }},
+      {"bool by id", Type::Bool, {"P", Mode::If, 0}, [&](auto& a) { a.SetBool(hash, true); }},
+      {"trigger by name", Type::Trigger, {"P", Mode::If, 0}, [](auto& a) { a.SetTrigger("P"); }},
+      {"trigger by id", Type::Trigger, {"P", Mode::If, 0}, [&](auto& a) { a.SetTrigger(hash); }},
+      {"float by name",
+       Type::Float,
+       {"P", Mode::Greater, 0.5f},
+       [](auto& a) { a.SetFloat("P", 1.0f); }},
+      {"float by id",
+       Type::Float,
+       {"P", Mode::Less, -0.5f},
+       [&](auto& a) { a.SetFloat(hash, -1.0f); }},
+      {"int by name", Type::Int, {"P", Mode::Equals, 2.0f}, [](auto& a) { a.SetInteger("P", 2); }},
+      {"int by id",
+       Type::Int,
+       {"P", Mode::NotEqual, 0.0f},
+       [&](auto& a) { a.SetInteger(hash, 3); }},
+      {"trigger reset", Type::Trigger, {"P", Mode::IfNot, 0}, [](auto& a) { a.ResetTrigger("P"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld tw(0.1f);
+    auto* a = tw->CreateObject("Hero")->AddComponent<AnimationController>();
+    a->AddState({"Idle", 1.0f, true, "", {}});
+    a->AddState({"Go", 1.0f, true, "", {}});
+    a->AddParameter("P", c.type);
+    if (c.condition.mode == Mode::IfNot) a->SetTrigger("P");
+    a->AddTransition({"Idle", "Go", {c.condition}, -1.0f});
+    tw.Step(2);
+    // The same value again changes nothing.
+    if (c.condition.mode == Mode::IfNot)
+      a->SetTrigger("P");
+    else
+      a->SetFloat("P", 0.0f);
+    tw.Step(2);
+    ASSERT_EQ(a->CurrentStateName(), "Idle");
+    c.write(*a);
+    tw.Step();
+    EXPECT_EQ(a->CurrentStateName(), "Go");
+  }
+}
+
+TEST(AnimationController, AHeldStateSeesPlayAndNewTransitions) {
+  TestWorld tw(0.1f);
+  auto* a = tw->CreateObject("Hero")->AddComponent<AnimationController>();
+  a->AddState({"Idle", 1.0f, true, "", {}});
+  a->AddState({"Run", 1.0f, true, "", {}});
+  a->AddState({"Stop", 1.0f, true, "", {}});
+  a->AddTransition({"Idle", "Run", {{"Speed", Mode::Greater, 0.5f}}, -1.0f});
+  a->AddTransition({"Run", "Stop", {{"Speed", Mode::Less, 0.5f}}, -1.0f});
+  tw.Step(2);
+  ASSERT_EQ(a->CurrentStateName(), "Idle");
+  a->Play("Run");  // Speed is 0: Run leaves for Stop at once
+  tw.Step();
+  EXPECT_EQ(a->CurrentStateName(), "Stop");
+  tw.Step(2);
+  a->AddTransition({"Stop", "Idle", {}, -1.0f});
+  tw.Step();
+  EXPECT_EQ(a->CurrentStateName(), "Idle");
 }
 
 TEST(AnimationController, RealTimeUpdateRunsWhileTimeIsStopped) {

@@ -223,4 +223,25 @@ TEST_F(TwoScreens, SliderFieldAndJoystickFollowThePointer) {
   EXPECT_FLOAT_EQ(stick->Vertical(), 0.0f);
 }
 
+TEST_F(TwoScreens, APressThatEndsAnEditReachesWhatTheEndOfTheEditShowed) {
+  SceneObject* f = tw->CreateObject("Name", front);
+  f->AddComponent<RectLayout>(Vec2(0.0f), Vec2(540.0f, 1500.0f), Vec2(600.0f, 100.0f));
+  auto* field = f->AddComponent<engine::InputField>();
+  SceneObject* j = tw->CreateObject("Stick", front);
+  j->AddComponent<RectLayout>(Vec2(0.0f), Vec2(540.0f, 300.0f), Vec2(200.0f, 200.0f));
+  auto* stick = j->AddComponent<engine::OnScreenJoystick>();
+  j->SetActive(false);
+  field->AddEndEditListener([&](const std::string&) { j->SetActive(true); });
+  Tap(Vec2(540.0f, 1500.0f));
+  // The press away from the field ends its edit, which shows the stick under the pointer.
+  Input::PointerDown(Vec2(540.0f, 300.0f));
+  tw.Step();
+  ASSERT_TRUE(j->ActiveSelf());
+  Input::PointerMove(Vec2(590.0f, 300.0f));
+  tw.Step();
+  EXPECT_NEAR(stick->Horizontal(), 0.5f, 1e-4f);
+  Input::PointerUp(Vec2(590.0f, 300.0f));
+  tw.Step();
+}
+
 }  // namespace
