@@ -70,7 +70,10 @@ void TrailRenderer::OnDeactivate() {
 
 void TrailRenderer::OnLateUpdate() {
   const double now = World::Get().Time();
-  std::erase_if(points_, [&](const Point& p) { return now - p.born > time; });
+  // Points are born in time order, so the expired ones lead: the walk stops at the first kept.
+  const auto kept = std::find_if(points_.begin(), points_.end(),
+                                 [&](const Point& p) { return !(now - p.born > time); });
+  points_.erase(points_.begin(), kept);
   if (!emitting) return;
   const Vec3 here = Owner().Position();
   if (points_.empty() || Distance(points_.back().position, here) >= minVertexDistance) {
