@@ -492,6 +492,7 @@ void World::ClearScene(Scene& scene) {
 }
 
 void World::ProcessDestroys() {
+  if (pendingComponentDestroys_.empty() && pendingDestroys_.empty()) return;
   for (int guard = 0; guard < 64; ++guard) {
     bool any = false;
     const ScratchLists<Ref<Component>>::Lease components(componentLists_);
@@ -604,6 +605,7 @@ void World::ForEachLive(LiveCallback callback, F&& f) {
 }
 
 void World::RunFirstFrames() {
+  if (firstFrame_.empty()) return;
   const ScratchLists<Ref<Component>>::Lease pending(componentLists_);
   pending->swap(firstFrame_);
   for (const auto& ref : *pending) {
@@ -766,7 +768,9 @@ void World::ResumeRoutines(bool endOfFrame) {
       r->dead = true;
       continue;
     }
-    if (WaitSatisfied(*r, endOfFrame)) Resume(*r);
+    // Each pass resumes only its own kind of wait.
+    const bool waitsForEnd = r->handle.promise().wait.kind == routine_detail::WaitKind::EndOfFrame;
+    if (waitsForEnd == endOfFrame && WaitSatisfied(*r, endOfFrame)) Resume(*r);
   }
   SweepRoutines();
 }

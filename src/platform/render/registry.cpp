@@ -139,8 +139,10 @@ void RenderRegistry::MarkDrawn() {
 }
 
 void RenderRegistry::Pass(bool unheardOnly) {
-  const Camera* cam = Camera::Main();
-  // Worked out before the first test, so before any callback of the pass can move the camera.
+  // The camera and its view volume are found for the first test, so before any callback of the
+  // pass can change them.
+  bool looked = false;
+  const Camera* cam = nullptr;
   std::optional<ViewVolume> view;
   passing_ = true;
   const std::uint64_t listeners = SceneObject::VisibilityListenerChanges();
@@ -178,10 +180,16 @@ void RenderRegistry::Pass(bool unheardOnly) {
       continue;
     }
     bool now = false;
-    if (cam != nullptr && r->Enabled() && r->GetMesh() != nullptr) {
-      if (!view) view.emplace(*cam);
-      const Bounds b = r->WorldBounds();
-      now = view->Touches(b.Center(), glm::length(b.Size()) * 0.5f);
+    if (r->Enabled() && r->GetMesh() != nullptr) {
+      if (!looked) {
+        looked = true;
+        cam = Camera::Main();
+        if (cam != nullptr) view.emplace(*cam);
+      }
+      if (cam != nullptr) {
+        const Bounds b = r->WorldBounds();
+        now = view->Touches(b.Center(), glm::length(b.Size()) * 0.5f);
+      }
     }
     if (now == r->visible_) continue;
     r->visible_ = now;
