@@ -304,6 +304,9 @@ class PhysicsBody : public Component {
   bool pushKept_ = false;
   Vec3 pushedPos_{0.0f};
   Quat pushedRot_ = Identity();
+  // The object's world revision when its pose was last read for a push without a move.
+  bool revisionKept_ = false;
+  std::uint64_t readRevision_ = 0;
 };
 
 struct RaycastHit {

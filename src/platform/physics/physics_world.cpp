@@ -985,6 +985,13 @@ void PhysicsWorld::PushTransforms(float dt) {
     btRigidBody& rb = *b->body_;
     SceneObject& o = b->Owner();
     if (b->isKinematic_) {
+      // An object whose world transform was not worked out again since it was last read here
+      // is where it was then, and the body with it.
+      const bool moving = b->hasMovePos_ || b->hasMoveRot_;
+      if (!moving && b->pushKept_ && b->revisionKept_ && o.WorldRevision() == b->readRevision_)
+        continue;
+      b->revisionKept_ = !moving;
+      b->readRevision_ = o.WorldRevision();
       const Vec3 p = b->hasMovePos_ ? b->movePos_ : o.Position();
       const Quat q = b->hasMoveRot_ ? b->moveRot_ : o.Rotation();
       // The same pose again changes nothing: every step ends with the body's interpolation

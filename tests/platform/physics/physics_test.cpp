@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -417,6 +418,42 @@ TEST_F(PhysicsTest, KinematicFollowsTransformAndDynamicWritesBackInWorldSpace) {
   body->MovePosition(Vec3(4, 5, 6));  // the last call before the step wins
   tw_.Step();
   EXPECT_NEAR(Distance(kin->Position(), Vec3(4, 5, 6)), 0.0f, 1e-4f);
+}
+
+// A kinematic body that stood still is pushed again as soon as its object's world transform
+// changes, whatever changed it: its parent, itself, a move, or its parent right after a move.
+TEST_F(PhysicsTest, AStillKinematicBodyFollowsEveryChangeOfItsObject) {
+  SceneObject* parent = tw_->CreateObject("Parent");
+  SceneObject* kin = Box("Kin", Kind::Kinematic, Vec3(0));
+  kin->SetParent(parent);
+  auto* body = kin->GetComponent<PhysicsBody>();
+  // Whether Bullet has the box where it is asked about (a ray along +z from 5 short of it).
+  auto boxAt = [&](const Vec3& at) {
+    RaycastHit hit;
+    return Physics::Raycast(at - Vec3(0, 0, 5), kForward, hit, 20.0f) && hit.Object() == kin &&
+           std::abs(hit.distance - 4.5f) < 1e-3f;
+  };
+  const struct {
+    const char* label;
+    std::function<void()> change;
+    Vec3 expected;
+  } steps[] = {
+      {"still", [] {}, Vec3(0)},
+      {"parent moved", [&] { parent->SetPosition(Vec3(3, 0, 0)); }, Vec3(3, 0, 0)},
+      {"still again", [] {}, Vec3(3, 0, 0)},
+      {"moved itself", [&] { kin->SetLocalPosition(Vec3(0, 2, 0)); }, Vec3(3, 2, 0)},
+      {"a move", [&] { body->MovePosition(Vec3(-4, 0, 0)); }, Vec3(-4, 0, 0)},
+      {"still after the move", [] {}, Vec3(-4, 0, 0)},
+      {"parent moved after the move", [&] { parent->SetPosition(Vec3(5, 0, 0)); },
+       Vec3(-4 + 2, 0, 0)},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.label);
+    step.change();
+    tw_.Step(2);
+    EXPECT_TRUE(boxAt(step.expected));
+    EXPECT_NEAR(Distance(kin->Position(), step.expected), 0.0f, 1e-4f);
+  }
 }
 
 TEST_F(PhysicsTest, CompoundChildrenAndRuntimeColliders) {
