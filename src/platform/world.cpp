@@ -714,7 +714,7 @@ void World::Resume(RoutineState& r) {
     r.handle = {};
   }
   if (!r.dead && (!r.handle || r.handle.done())) {
-    r.dead = true;
+    MarkDead(r);
     if (r.owner) --r.ownerRaw->routineCount_;
   }
 }
@@ -750,7 +750,7 @@ bool World::WaitSatisfied(RoutineState& r, bool endOfFrame) {
       }
       r.running = false;
       if (failed && !r.dead) {
-        r.dead = true;
+        MarkDead(r);
         if (r.owner) --r.ownerRaw->routineCount_;
       }
       return ok && !r.dead;
@@ -765,7 +765,7 @@ void World::ResumeRoutines(bool endOfFrame) {
     RoutineState* r = routines_[i].get();
     if (r->dead || r->running || !r->handle) continue;
     if (!r->owner) {
-      r->dead = true;
+      MarkDead(*r);
       continue;
     }
     // Each pass resumes only its own kind of wait.
@@ -775,10 +775,20 @@ void World::ResumeRoutines(bool endOfFrame) {
   SweepRoutines();
 }
 
+void World::MarkDead(RoutineState& r) {
+  r.dead = true;
+  ++deadRoutines_;
+}
+
 void World::SweepRoutines() {
-  if (resumingDepth_ > 0) return;
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) {
-    if (!r->dead || r->running) return false;
+  if (resumingDepth_ > 0 || deadRoutines_ == 0) return;
+  deadRoutines_ = 0;
+  std::erase_if(routines_, [this](const std::unique_ptr<RoutineState>& r) {
+    if (!r->dead) return false;
+    if (r->running) {
+      ++deadRoutines_;  // taken by a sweep once it has stopped running
+      return false;
+    }
     if (r->handle) r->handle.destroy();
     return true;
   });
@@ -797,7 +807,7 @@ void World::StopRoutine(RoutineHandle handle) {
   for (auto& r : routines_) {
     if (r->id != handle.id) continue;
     if (!r->dead) {
-      r->dead = true;
+      MarkDead(*r);
       if (r->owner) --r->ownerRaw->routineCount_;
     }
     return;
@@ -807,7 +817,7 @@ void World::StopRoutine(RoutineHandle handle) {
 void World::StopRoutinesOf(Component& owner) {
   for (auto& r : routines_) {
     if (r->dead || r->ownerRaw != &owner || !r->owner) continue;
-    r->dead = true;
+    MarkDead(*r);
     --owner.routineCount_;
   }
 }

@@ -216,6 +216,8 @@ class World {
   void ForEachLive(LiveCallback callback, F&& f);
   void ResumeRoutines(bool endOfFrame);
   void Resume(RoutineState& r);
+  // Every routine that ends is marked here, so that a sweep with nothing to take runs no walk.
+  void MarkDead(RoutineState& r);
   bool WaitSatisfied(RoutineState& r, bool endOfFrame);
   void SweepRoutines();
   void ReleaseStoppedFrames();
@@ -258,6 +260,7 @@ class World {
   std::vector<std::unique_ptr<RoutineState>> routines_;
   int nextRoutineId_ = 1;
   int resumingDepth_ = 0;
+  std::size_t deadRoutines_ = 0;  // marked dead and not swept yet
 
   std::vector<std::unique_ptr<Delayed>> delayed_;
   int nextDelayedId_ = 1;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
 #include "platform/world.h"
 #include "support/test_world.h"
 
@@ -122,6 +126,62 @@ TEST(Routine, StopsByHandleAndWithItsObjectButNotWithTheComponent) {
   w.Step(2);
   EXPECT_EQ(r->frames, 5);
   EXPECT_EQ(w->RoutineCount(), 0u);
+}
+
+// Counts the frames of probed routines that have gone.
+struct FrameGone {
+  int* gone;
+  ~FrameGone() { ++*gone; }
+};
+
+struct ProbedRunner : ScriptComponent {
+  int gone = 0;
+  TimedRoutine Waits(std::function<bool()> until) {
+    const FrameGone probe{&gone};
+    co_await WaitUntil{std::move(until)};
+  }
+};
+
+TEST(Routine, EveryWayARoutineIsStoppedLetsItsFrameGoWithinTheFrame) {
+  // A sweep with nothing marked for it walks nothing: each way of stopping must mark it.
+  struct Case {
+    const char* what;
+    std::function<void(ProbedRunner&, RoutineHandle)> stop;
+    bool failingWait;
+  };
+  const std::vector<Case> cases = {
+      {"stopped by its handle", [](ProbedRunner& r, RoutineHandle h) { r.StopRoutine(h); }, false},
+      {"all of its component's stopped",
+       [](ProbedRunner& r, RoutineHandle) { r.StopAllRoutines(); }, false},
+      {"its object switched off",
+       [](ProbedRunner& r, RoutineHandle) { r.Owner().SetActive(false); }, false},
+      {"its wait failing", [](ProbedRunner&, RoutineHandle) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld w;
+    auto* r = w->CreateObject("o")->AddComponent<ProbedRunner>();
+    // Another routine keeps running throughout, and a first one was swept already.
+    auto* other = w->CreateObject("other")->AddComponent<ProbedRunner>();
+    other->StartRoutine(other->Waits([] { return false; }));
+    const RoutineHandle first = r->StartRoutine(r->Waits([] { return false; }));
+    w.Step();
+    r->StopRoutine(first);
+    w.Step();
+    ASSERT_EQ(r->gone, 1);
+    bool fail = false;
+    const RoutineHandle h = r->StartRoutine(r->Waits([&fail] {
+      if (fail) throw std::runtime_error("wait failed");
+      return false;
+    }));
+    w.Step(2);
+    ASSERT_EQ(r->gone, 1);
+    fail = c.failingWait;
+    c.stop(*r, h);
+    w.Step();
+    EXPECT_EQ(r->gone, 2);
+    EXPECT_EQ(other->gone, 0);
+  }
 }
 
 TEST(Routine, ErrorsEndOnlyThatRoutineAndInactiveStartIsRefused) {
