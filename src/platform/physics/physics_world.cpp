@@ -973,7 +973,8 @@ void PhysicsWorld::PushTransforms(float dt) {
     if (pos == c.pushedPos_ && rot == c.pushedRot_) continue;
     c.pushedPos_ = pos;
     c.pushedRot_ = rot;
-    WakeTouching(*c.object_);
+    // A trigger's pairs never reach the narrow phase, so no manifold holds it.
+    if (!c.isTrigger_) WakeTouching(*c.object_);
     c.object_->setWorldTransform(Pose(pos, rot));
     stepped_->UpdateBounds(c.object_.get());
   }
