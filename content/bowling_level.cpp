@@ -123,7 +123,9 @@ void AuthorBowler(World& world, SceneObject& environment) {
 // player may start the level over at any time.
 void AuthorRestartButton(World& world, SceneObject& environment) {
   SceneObject* canvas = world.CreateObject("BowlingHud", &environment);
-  canvas->AddComponent<engine::Canvas>();
+  // Under the won screen, which would otherwise show the button through it and lose the
+  // presses on that corner to it.
+  canvas->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
   canvas->AddComponent<engine::RectLayout>()->Stretch();
   SceneObject* o = Child(*canvas, "RestartButton");
   auto* layout = o->AddComponent<engine::RectLayout>();

@@ -7,7 +7,9 @@
 #include "characters/raid/raid_manager.h"
 #include "content/throw_level.h"
 #include "flow/level_reactions.h"
+#include "hud/gui_manager.h"
 #include "platform/camera/rig.h"
+#include "platform/ui/canvas.h"
 #include "platform/world.h"
 #include "support/demo_run.h"
 #include "support/event_tape.h"
@@ -108,6 +110,20 @@ TEST_P(LevelScope, OnlyThePlayedLevelsObjectsAreLiveThroughItsWinDemo) {
   ExpectAllLiveUnder<LevelReaction>(*root, "reaction");
   ExpectAllLiveUnder<engine::CameraShot>(*root, "shot");
   ExpectAllLiveUnder<LevelCameraShots>(*root, "shots");
+
+  // The won screen covers the level's own interface: it draws later and takes the presses
+  // there, so no level button shows through it or answers a press meant for it.
+  const auto* gui = Korvani::Tools::GUIManager::TryInstance();
+  ASSERT_NE(gui, nullptr);
+  const engine::SceneObject* won = gui->CanvasWonScreen.Get();
+  ASSERT_NE(won, nullptr);
+  const engine::Canvas* wonCanvas = engine::Canvas::Of(*won);
+  ASSERT_NE(wonCanvas, nullptr);
+  for (const engine::Canvas* c : engine::FindObjectsOfType<engine::Canvas>(true)) {
+    const engine::SceneObject* parent = c->Owner().Parent();
+    if (!c->Owner().IsChildOf(root) || (parent != nullptr && engine::Canvas::Of(*parent))) continue;
+    EXPECT_LT(c->SortingOrder(), wonCanvas->SortingOrder()) << c->Owner().Name();
+  }
 
   // The throw level's thrower is live only in the throw level.
   const int throwLevel = LevelIndex("ThrowLevel");
