@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/control/drag_throw.h"
+#include "characters/duel/duel_characters.h"
 #include "characters/input/health.h"
 #include "characters/input/input_manager.h"
 #include "hud/praise/praise.h"
@@ -24,6 +26,19 @@ void TurnTowards(engine::SceneObject& self, const engine::SceneObject& target, f
   if (engine::Magnitude(direction) < engine::kEpsilon) return;
   self.SetRotation(engine::RotateTowards(self.Rotation(), engine::LookRotation(direction),
                                          glm::degrees(maxRadians)));
+}
+
+// The instance of the level being played: another level's, switched off with its level, is
+// left as it is (nothing of this level would switch it back).
+template <class T>
+T* LiveInstance() {
+  T* t = T::TryInstance();
+  return t != nullptr && t->Owner().ActiveInHierarchy() ? t : nullptr;
+}
+
+// The drag-throw hand, when the level has one, is off between a win and the next start.
+void SetHandDisabled(bool disabled) {
+  if (TouchAndDrag* hand = LiveInstance<TouchAndDrag>()) hand->ControlDisabled = disabled;
 }
 
 }  // namespace
@@ -131,6 +146,7 @@ void AutoMovePlayer::TakeDamange(int dmgAmount, bool withAnim) {
   if (health->CurrentHealth <= 0) {
     MMGameEvent::Trigger(names::GameOver, "Player");
     isDeath = true;
+    if (PlayerSwipeMove* duel = LiveInstance<PlayerSwipeMove>()) duel->isDeath = true;
   } else if (FloatingTextManager* texts = FloatingTextManager::TryInstance()) {
     texts->DoFloatingUI(engine::Format("-{0}", dmgAmount), engine::Color(1, 0, 0, 1), false);
   }
@@ -147,8 +163,10 @@ void AutoMovePlayer::OnMMEvent(MMGameEvent e) {
       body->SetKinematic(true);
       body->SetDetectCollisions(true);
     }
+    SetHandDisabled(true);
   } else if (n == names::SectionStart) {
     isDeath = false;
+    SetHandDisabled(false);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "characters/control/drag_throw.h"
+#include "characters/duel/duel_characters.h"
 #include "characters/input/health.h"
 #include "characters/input/input_manager.h"
 #include "platform/input/input.h"
@@ -86,6 +88,30 @@ TEST_F(KitCharacterTest, EnemyTouchAtOneHitPointEndsTheGameOnceUntilTheNextStart
   MMGameEvent::Trigger(names::SectionStart);
   player->OnContactEnter(TouchBy("Enemy"));
   EXPECT_EQ(gameOvers.values.size(), 2u);
+}
+
+TEST_F(KitCharacterTest, TheWalkerSwitchesTheDragHandAndMarksTheDuelPlayerDown) {
+  auto* hand = tw->CreateObject("Hand")->AddComponent<TouchAndDrag>();
+  auto* duel = tw->CreateObject("Duel")->AddComponent<PlayerSwipeMove>();
+  auto* health = body->AddComponent<Health>();
+  health->InitialHealth = 1;
+  auto* player = body->AddComponent<AutoMovePlayer>();
+  tw.Step();
+  MMGameEvent::Trigger(names::SectionCompleted);
+  EXPECT_TRUE(hand->ControlDisabled) << "no throwing after the section is won";
+  MMGameEvent::Trigger(names::SectionStart);
+  EXPECT_FALSE(hand->ControlDisabled);
+  player->TakeDamange(1, false);
+  EXPECT_TRUE(player->isDeath);
+  EXPECT_TRUE(duel->isDeath);
+
+  // Another level's hand, switched off with its level, is left alone: nothing here would give
+  // it back.
+  MMGameEvent::Trigger(names::SectionPrepare);
+  MMGameEvent::Trigger(names::SectionStart);
+  hand->Owner().SetActive(false);
+  MMGameEvent::Trigger(names::SectionCompleted);
+  EXPECT_FALSE(hand->ControlDisabled);
 }
 
 TEST_F(KitCharacterTest, DamageThatLeavesHealthOnlyHurts) {
