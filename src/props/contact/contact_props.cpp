@@ -126,6 +126,9 @@ void RemoveParentOnColl::OnTriggerEnter(engine::Collider& other) {
     return;
   }
   engine::PlayIfSet(RemoveFeedback);
+  // A pooled tube comes back to whichever racer takes it next: its carrier is the one it sits
+  // on now, not the one it first rode.
+  mainRootTrans = FindRacerRoot(Owner());
   tube->SetParent(nullptr, true);
   const SceneObject* root = mainRootTrans.Get();
   MMGameEvent::Trigger(names::LostTube, engine::Text(root != nullptr ? root->Name() : ""));

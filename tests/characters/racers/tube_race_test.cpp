@@ -151,6 +151,42 @@ TEST_F(TubeRace, AnObstacleKnocksATubeOffAndOnlyItsRacerSpeedsUpAgain) {
   EXPECT_NEAR(hero.move->Speed, 3.0f, 1e-5f);
 }
 
+TEST_F(TubeRace, ATubeBackFromThePoolIsLostForTheRacerNowCarryingIt) {
+  Racer hero = MakeRacer("Hero", false);
+  Racer other = MakeRacer("Other", true, 5.0f);
+  tw.Step();
+  MMGameEvent::Trigger(names::SectionStart);
+  SceneObject* wall = tw->CreateObject("Wall");
+  auto* box = wall->AddComponent<engine::BoxCollider>();
+  box->SetTrigger(true);
+  box->SetSize(Vec3(0.5f, 0.2f, 0.5f));
+  const auto knockOffTop = [&](const Racer& r) {
+    SceneObject* top = r.tubes->Children().front();
+    wall->SetPosition(top->Position());
+    tw.Step(3);
+    wall->SetPosition(Vec3(0.0f, -50.0f, 0.0f));
+    tw.Step(2);
+    return top;
+  };
+  ASSERT_TRUE(hero.tower->AddTube());
+  tw.Step(2);
+  SceneObject* tube = knockOffTop(hero);
+  ASSERT_EQ(tape->Count("LostTube:Hero"), 1);
+  // Back in the pool, the same tube is the next one handed out, now to the other racer.
+  tube->SetActive(false);
+  ASSERT_TRUE(other.tower->AddTube());
+  ASSERT_EQ(other.tubes->Children().front(), tube);
+  tw.Step(2);
+  const float otherSpeed = other.move->Speed;
+  const float heroSpeed = hero.move->Speed;
+  knockOffTop(other);
+  EXPECT_EQ(tape->Count("LostTube:Other"), 1);
+  EXPECT_EQ(tape->Count("LostTube:Hero"), 1);
+  EXPECT_EQ(other.tower->numOfTubes, 0);
+  EXPECT_NEAR(other.move->Speed, otherSpeed + 0.2f, 1e-5f);
+  EXPECT_NEAR(hero.move->Speed, heroSpeed, 1e-5f);
+}
+
 TEST_F(TubeRace, TheComputerRacerStacksByItselfOnlyWhileRacing) {
   Racer bot = MakeRacer("Bot", true);
   tw.Step();
