@@ -260,7 +260,8 @@ bool ScoreServer::Answer(MHD_Connection* connection, std::string_view method, st
   if (response == nullptr) return false;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
   if (reply.status == 405) {
-    MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, method == "POST" ? "GET" : "POST");
+    const std::string allow(ScoreService::MethodsOf(path));
+    MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, allow.c_str());
   }
   if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
   const bool queued =

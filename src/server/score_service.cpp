@@ -95,6 +95,12 @@ std::string_view ScoreService::ScriptOf(std::string_view path) {
   return s != nullptr ? s->name : std::string_view{};
 }
 
+std::string_view ScoreService::MethodsOf(std::string_view path) {
+  const Script* s = FindScript(path);
+  if (s == nullptr) return {};
+  return s->method == "GET" ? std::string_view("GET, HEAD") : s->method;
+}
+
 bool ScoreService::Signed(std::string_view hash, std::string_view signedText) const {
   std::string text(signedText);
   text += secret_;

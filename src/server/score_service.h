@@ -44,6 +44,8 @@ class ScoreService {
 
   // "savehighscores.php" and the like for the five scripts; empty for anything else.
   static std::string_view ScriptOf(std::string_view path);
+  // The methods a script takes ("GET, HEAD" or "POST"), for a refusal of another one.
+  static std::string_view MethodsOf(std::string_view path);
 
  private:
   bool Signed(std::string_view hash, std::string_view signedText) const;

@@ -310,6 +310,30 @@ TEST_F(ServerAttackTest, SlowClientsDoNotLockOthersOut) {
   EXPECT_EQ(again.ReadReplyHead().rfind("HTTP/1.1 200", 0), 0u);
 }
 
+// A method a script does not take is refused with the methods it does take, whatever the
+// method asked.
+TEST_F(ServerAttackTest, WrongMethodsAreToldTheScriptsOwn) {
+  struct Case {
+    const char* method;
+    const char* script;
+    const char* allow;
+  };
+  const Case cases[] = {
+      {"POST", "gethighscores.php", "GET, HEAD"}, {"PUT", "gethighscores.php", "GET, HEAD"},
+      {"DELETE", "getMission.php", "GET, HEAD"},  {"OPTIONS", "getMission.php", "GET, HEAD"},
+      {"GET", "savehighscores.php", "POST"},      {"HEAD", "saveMission.php", "POST"},
+      {"PUT", "checkMissionVoucher.php", "POST"},
+  };
+  for (const Case& c : cases) {
+    Raw client(port_);
+    client.Send(Head(c.method, std::string("/highscore/") + c.script, ""));
+    const std::string reply = client.ReadReplyHead();
+    EXPECT_EQ(reply.rfind("HTTP/1.1 405", 0), 0u) << c.method << " " << c.script << ": " << reply;
+    EXPECT_NE(reply.find(std::string("\r\nAllow: ") + c.allow + "\r\n"), std::string::npos)
+        << c.method << " " << c.script << ": " << reply;
+  }
+}
+
 // Pipelined requests are each answered, in order, writes included; a connection keeps
 // serving request after request.
 TEST_F(ServerAttackTest, PipelinedRequestsAreAnsweredInOrder) {
