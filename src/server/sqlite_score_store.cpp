@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ctime>
 #include <iterator>
+
+#include "platform/log.h"
 
 namespace scoreserver {
 namespace {
@@ -304,10 +307,21 @@ void SqliteScoreStore::CommitBatch(std::vector<Write>& batch) {
   std::vector<Outcome> outcomes(batch.size(), Outcome::Failed);
   const std::int64_t reachedBefore = lastReached_;
   bool rankingChanged = false;
-  if (Step(writer_->Use(kBegin))) {
+  // The first failure's reason in the database's own words (they name no bound value), for
+  // the operator: the client only hears "storage error".
+  std::string why;
+  auto noteWhy = [this, &why](const char* step) {
+    if (why.empty()) why = std::string(step) + ": " + sqlite3_errmsg(writer_->db());
+  };
+  if (!Step(writer_->Use(kBegin))) noteWhy("begin");
+  if (why.empty()) {
     for (std::size_t i = 0; i < batch.size(); ++i) {
-      if (!Step(writer_->Use(kSavepoint))) continue;
+      if (!Step(writer_->Use(kSavepoint))) {
+        noteWhy("savepoint");
+        continue;
+      }
       outcomes[i] = Apply(batch[i], lastReached_ + 1);
+      if (outcomes[i] == Outcome::Failed) noteWhy("write");
       if (outcomes[i] != Outcome::Ok) Step(writer_->Use(kRollbackTo));
       Step(writer_->Use(kRelease));
       if (outcomes[i] == Outcome::Ok && batch[i].kind == Write::HighScore) {
@@ -318,6 +332,7 @@ void SqliteScoreStore::CommitBatch(std::vector<Write>& batch) {
     if (Step(writer_->Use(kCommit))) {
       ++commits_;
     } else {
+      noteWhy("commit");
       Step(writer_->Use(kRollback));
       for (Outcome& o : outcomes)
         o = Outcome::Failed;
@@ -327,6 +342,11 @@ void SqliteScoreStore::CommitBatch(std::vector<Write>& batch) {
   }
   // Visible to readers now: a ranking read after an acknowledgement must not be older.
   if (rankingChanged) ++rankingVersion_;
+  if (!why.empty()) {
+    const auto failed = std::count(outcomes.begin(), outcomes.end(), Outcome::Failed);
+    engine::Log::Error("score store: " + std::to_string(failed) + " of " +
+                       std::to_string(batch.size()) + " writes failed (" + why + ")");
+  }
   for (std::size_t i = 0; i < batch.size(); ++i) {
     if (batch[i].done) batch[i].done(outcomes[i]);
   }

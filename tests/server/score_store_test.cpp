@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server_db.h"
+#include "support/log_capture.h"
 #include "support/temp_settings.h"
 
 namespace {
@@ -28,6 +29,11 @@ class ScoreStoreTest : public ::testing::Test {
     return store;
   }
   std::filesystem::path File() const { return dir_.path() / "scores.db"; }
+  // The database refuses the new high-score rows that `when` picks, saying `why`.
+  static bool RefuseRows(ServerDb& db, const std::string& when, const std::string& why) {
+    return db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON highscore WHEN " + when +
+                   " BEGIN SELECT RAISE(ABORT, '" + why + "'); END");
+  }
   static Outcome Save(SqliteScoreStore& store, const char* device, const char* name, int score) {
     return Acknowledged([&](auto done) { store.SaveHighScore(device, name, score, done); });
   }
@@ -142,9 +148,7 @@ TEST_F(ScoreStoreTest, OnlyCurrentMissionsWithReadableEndDatesNewestFirst) {
 TEST_F(ScoreStoreTest, GroupCommitAcknowledgesEachWriteOnItsOwn) {
   auto store = Open();
   ServerDb db(File());
-  ASSERT_TRUE(
-      db.Exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON highscore WHEN NEW.name = 'Bad'"
-              " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(RefuseRows(db, "NEW.name = 'Bad'", "refused"));
   // Hold the file's write lock while the writes queue up, so that they meet in few commits.
   ASSERT_TRUE(db.Exec("BEGIN IMMEDIATE"));
   constexpr int kWrites = 200;
@@ -176,6 +180,27 @@ TEST_F(ScoreStoreTest, GroupCommitAcknowledgesEachWriteOnItsOwn) {
   // At most one commit for what the writer took before the lock let go, the rest in batches
   // of at most 128.
   EXPECT_LE(store->Commits() - commitsBefore, 3u);
+}
+
+// A write the database refuses fails with its reason in the log as an error, and without the
+// values it carried.
+TEST_F(ScoreStoreTest, AFailedWriteLogsWhyAsAnError) {
+  auto store = Open();
+  ServerDb db(File());
+  ASSERT_TRUE(RefuseRows(db, "1", "no more rows here"));
+  LogCapture log;
+  EXPECT_EQ(Save(*store, kA, "Zelda", 77), Outcome::Failed);
+  EXPECT_EQ(Save(*store, kB, "Ann", 5), Outcome::Failed);
+  int errors = 0;
+  for (const LogCapture::Line& line : log.lines()) {
+    if (line.level != engine::LogLevel::Error) continue;
+    ++errors;
+    EXPECT_NE(line.text.find("no more rows here"), std::string::npos) << line.text;
+    for (const char* value : {kA, "Zelda", "77"})
+      EXPECT_EQ(line.text.find(value), std::string::npos) << line.text;
+  }
+  EXPECT_EQ(errors, 2);
+  EXPECT_EQ(db.Number("SELECT COUNT(*) FROM highscore"), 0);
 }
 
 TEST_F(ScoreStoreTest, PendingWritesAreAcknowledgedBeforeTheStoreCloses) {
