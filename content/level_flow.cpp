@@ -20,6 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/world.h"
+#include "props/reactions/event_reactions.h"
 
 namespace content {
 namespace {
@@ -102,6 +103,12 @@ void BuildUiScene(World& world, engine::Scene&) {
   gui->IncrementalCanvasGrp = upgrades->GetComponent<engine::CanvasGroup>();
   gui->IncrementalHealthCost = ShopButton(*upgrades, "BuyHealthButton", "BuyHealth");
   gui->IncrementalPowerCost = ShopButton(*upgrades, "BuyPowerButton", "BuyPower");
+  // The shop works out its prices before this scene is there to show them: it shows them when
+  // the scene wakes.
+  auto* shown = upgrades->AddComponent<DoActionOnEnable>();
+  shown->isActive = true;
+  shown->eventOnEnable.Add(IncrementalHelper::TryInstance(), "UpdateBtnState");
+  shown->eventOnEnable.Add(IncrementalHelper::TryInstance(), "DisableBtn");
 
   SceneObject* hud = Screen(*root, "HUD", true, false);
   gui->HUD = hud;
@@ -194,6 +201,8 @@ void RegisterOperations() {
     GUIManager::RegisterOperations();
     engine::RegisterOperation("BuyHealth", &IncrementalHelper::BuyHealth);
     engine::RegisterOperation("BuyPower", &IncrementalHelper::BuyPower);
+    engine::RegisterOperation("UpdateBtnState", &IncrementalHelper::UpdateBtnState);
+    engine::RegisterOperation("DisableBtn", &IncrementalHelper::DisableBtn);
     engine::RegisterOperation("ButtonAction", &Korvani::Tools::ButtonMMGameEvent::ButtonAction);
     engine::RegisterOperation("ButtonActionStr",
                               &Korvani::Tools::ButtonMMGameEvent::ButtonActionStr);

@@ -31,6 +31,15 @@ GUIManager* Hud() {
   return GUIManager::TryInstance();
 }
 
+// The level's kill progress bar: `down` of the level's points to solve.
+void ShowKillProgress(int down) {
+  GUIManager* hud = Hud();
+  if (hud == nullptr) return;
+  const LevelSectionSpawner* b = Builder();
+  const int toSolve = b != nullptr ? b->CurrentLevelData.PointsToSolve : 0;
+  hud->UpdateHealthBar(float(down), 0.0f, float(toSolve), "LEVELPROGRESS");
+}
+
 }  // namespace
 
 MyGameManager::MyGameManager() {
@@ -108,6 +117,8 @@ void MyGameManager::OnMMEvent(MMGameEvent e) {
     LevelSolved = false;
     enemyDown = 0;
     GUIManager* hud = Hud();
+    // The kill progress shown is this attempt's, from its start.
+    ShowKillProgress(enemyDown);
     if (hud != nullptr) hud->SetEnemyScore("0");
     ScorePlayer = 0;
     if (hud != nullptr) hud->SetPlayerScore("0");
@@ -132,10 +143,7 @@ void MyGameManager::OnMMEvent(MMGameEvent e) {
 
 void MyGameManager::CountStep(int down) {
   LevelSectionSpawner* b = Builder();
-  if (GUIManager* hud = Hud()) {
-    const int toSolve = b != nullptr ? b->CurrentLevelData.PointsToSolve : 0;
-    hud->UpdateHealthBar(float(enemyDown), 0.0f, float(toSolve), "LEVELPROGRESS");
-  }
+  ShowKillProgress(enemyDown);
   // A weapon still in the air after the player's death neither moves play on nor wins.
   if (playerDead) return;
   if (b != nullptr) {

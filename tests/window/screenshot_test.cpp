@@ -241,11 +241,13 @@ TEST(WindowTest, WinDemoLooksAsDesignedAndPlaysAsHeadless) {
       << windowOut;
   EXPECT_EQ(FlowLines(windowOut), FlowLines(headlessOut));
 
-  // The start screen: its green "Start" button where it is laid out, the shop below it.
+  // The start screen: its green "Start" button where it is laid out, the shop below it, dimmed:
+  // a new player cannot pay its prices yet.
   const Picture start = Load(dir / "start.png");
   ASSERT_GT(start.width, 100);
   EXPECT_GT(start.Share(300, 470, 780, 490, Near(0.2f, 0.75f, 0.3f)), 0.95);
-  EXPECT_GT(start.Share(80, 144, 500, 152, Near(0.95f, 0.55f, 0.1f)), 0.95);
+  EXPECT_LT(start.Share(80, 144, 500, 152, Near(0.95f, 0.55f, 0.1f)), 0.05);
+  EXPECT_GT(start.Share(80, 144, 500, 152, Near(0.6f, 0.596f, 0.192f, 20)), 0.95);
 
   // The first section: the level's ground, lit from above, fills most of the lower half.
   const Picture play = Load(dir / "play.png");

@@ -1,0 +1,79 @@
+// The default game as a new player meets it: what the screens and the HUD show from the first
+// start screen on, through a loss and a retry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "flow/game_manager.h"
+#include "flow/level_section_spawner.h"
+#include "hud/gui_manager.h"
+#include "hud/widgets/fill_bars.h"
+#include "platform/scene_object.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
+#include "support/demo_run.h"
+
+namespace {
+
+using Korvani::Tools::GUIManager;
+
+// The shop's price label, its button (the label's grandparent) and that button's icon (its first
+// child, shown while the price is affordable).
+struct ShopButton {
+  const engine::TextLabel* price;
+  const engine::Button* button;
+  const engine::SceneObject* icon;
+};
+
+ShopButton Shop(const engine::Ref<engine::TextLabel>& label) {
+  const engine::TextLabel* price = label.Get();
+  const engine::SceneObject* holder = price->Owner().Parent()->Parent();
+  return {price, holder->GetComponent<engine::Button>(), holder->Child(0)};
+}
+
+// On the very first start screen, before the first attempt, the shop already shows its prices
+// and, with no coins yet, neither button looks or acts buyable.
+TEST_F(DemoRun, TheFirstStartScreenShowsTheShopPricesItCannotPay) {
+  Play("win.txt", 0.5f);
+  const GUIManager* gui = GUIManager::TryInstance();
+  ASSERT_NE(gui, nullptr);
+  for (const auto* label : {&gui->IncrementalHealthCost, &gui->IncrementalPowerCost}) {
+    ASSERT_TRUE(*label);
+    const ShopButton shop = Shop(*label);
+    EXPECT_EQ(shop.price->GetText(), "50");
+    ASSERT_NE(shop.button, nullptr);
+    EXPECT_FALSE(shop.button->Interactable());
+    EXPECT_FALSE(shop.icon->ActiveSelf());
+  }
+}
+
+// The level's kill progress belongs to one attempt: it starts empty at the first start and
+// again after a retry, and counts that attempt's falls only.
+TEST_F(DemoRun, TheKillProgressStartsEmptyOnEveryAttempt) {
+  const GUIManager* gui = nullptr;
+  const auto bar = [&gui]() -> const Korvani::Tools::FillBarWidget* {
+    for (const auto& ref : gui->HealthBars) {
+      if (ref && ref->PlayerID == "LEVELPROGRESS") return ref.Get();
+    }
+    return nullptr;
+  };
+  const auto value = [&gui] { return gui->TxtProgrValues.at("LEVELPROGRESS")->GetText(); };
+
+  Play("lose.txt", 1.5f);  // just after the start button
+  gui = GUIManager::TryInstance();
+  ASSERT_NE(gui, nullptr);
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_FLOAT_EQ(bar()->ForegroundBar->FillAmount(), 0.0f);
+  EXPECT_EQ(value(), "0 / 6");
+
+  tw.StepSeconds(21.0f);  // the first two sections cleared, then the fall
+  ASSERT_EQ(Count("lost level 0"), 1);
+  EXPECT_EQ(value(), "4 / 6");
+
+  tw.StepSeconds(4.0f);  // retried, and the new attempt started
+  ASSERT_EQ(Count("SectionStart"), 2);
+  EXPECT_FLOAT_EQ(bar()->ForegroundBar->FillAmount(), 0.0f);
+  EXPECT_EQ(value(), "0 / 6");
+}
+
+}  // namespace
