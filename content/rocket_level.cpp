@@ -346,6 +346,15 @@ LevelData AddRocketLevel(engine::World& world, engine::Scene& scene) {
   LevelData row = NewLevelRow(world, kRocketLevelName);
   row.GoalLevelPrefab = goal;
   row.ZPosOffset = kRangeLength;
+  // The HUD's rocket controls, which the level's start shows, go with the level.
+  auto* leave =
+      world.CreateObject("RocketHudSwitch", row.Enviroment.Get())->AddComponent<ActionOnDisable>();
+  leave->onDisableEvent.AddListener([] {
+    const Korvani::Tools::GUIManager* gui = Korvani::Tools::GUIManager::TryInstance();
+    if (const engine::Button* add = gui != nullptr ? gui->ROCKETADDBTN.Get() : nullptr) {
+      if (SceneObject* panel = add->Owner().Parent()) panel->SetActive(false);
+    }
+  });
   row.sectionEnviroments.push_back(SectionEnviroment{section});
   return row;
 }

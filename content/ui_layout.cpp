@@ -172,6 +172,32 @@ void Hud(SceneObject& root) {
   Place(hud->Find("Collected"), kTopRight, Vec2(-180.0f, -330.0f), Vec2(300.0f, 80.0f));
   Style(hud->Find("Collected"), 48.0f);
   Place(hud->Find("ComboPanel"), kCentre, Vec2(0.0f, 300.0f), Vec2(900.0f, 160.0f));
+  // The rocket section's controls, in two columns at the sides, clear of the rockets' board,
+  // the reticle below it and the drop taps: add, take back and confirm on the left (the budget
+  // above them), fire and retry on the right.
+  if (SceneObject* rockets = hud->Find("RocketPanel")) {
+    const Vec2 size(250.0f, 130.0f);
+    const struct {
+      const char* name;
+      const char* caption;
+      Color colour;
+      Vec2 position;
+    } controls[] = {
+        {"ROCKETADDBTN", "+ Rocket", kStartGreen, Vec2(-400.0f, 900.0f)},
+        {"ROCKETREMOVEBTN", "- Rocket", kShopOrange, Vec2(-400.0f, 750.0f)},
+        {"ROCKETCONFIRMBTN", "Confirm", kMenuBlue, Vec2(-400.0f, 600.0f)},
+        {"ROCKETBOOSTBTN", "Fire!", kRetryRed, Vec2(400.0f, 750.0f)},
+        {"ROCKETRETRYBTN", "Retry", kRetryRed, Vec2(400.0f, 600.0f)},
+    };
+    for (const auto& c : controls) {
+      SceneObject* button = rockets->Find(c.name);
+      Place(button, kBottom, c.position, size);
+      Face(button, c.colour, c.caption, 48.0f);
+    }
+    Place(rockets->Find("ROCKETAVAILABLETEXT"), kBottom, Vec2(-400.0f, 1020.0f),
+          Vec2(250.0f, 80.0f));
+    Style(rockets->Find("ROCKETAVAILABLETEXT"), 56.0f);
+  }
   // The plane's bomb slots, in a row at the bottom while it may drop.
   if (SceneObject* ready = hud->Find("BombUIReady")) {
     Place(ready, kBottom, Vec2(0.0f, 160.0f), Vec2(520.0f, 120.0f));
@@ -472,7 +498,8 @@ void MenuPanels(SceneObject& root) {
   if (menus == nullptr) return;
   for (const char* name : {"CharacterPanel", "SettingsPanel", "RewardPanel", "LoadingCanvas"})
     MenuPanel(menus->Find(name), Vec2(900.0f, 900.0f));
-  for (const char* name : {"CharacterBackButton", "SettingsCloseButton"}) {
+  for (const char* name :
+       {"CharacterPanel/CharacterBackButton", "SettingsPanel/SettingsCloseButton"}) {
     SceneObject* button = menus->Find(name);
     Place(button, kCentre, Vec2(0.0f, -220.0f), Vec2(600.0f, 180.0f));
     Face(button, kStartGreen, "Back", 80.0f);

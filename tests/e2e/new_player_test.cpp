@@ -4,13 +4,16 @@
 
 #include <string>
 
+#include "content/rocket_level.h"
 #include "flow/game_manager.h"
 #include "flow/level_section_spawner.h"
 #include "hud/gui_manager.h"
 #include "hud/widgets/fill_bars.h"
+#include "platform/scene.h"
 #include "platform/scene_object.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/layout.h"
 #include "support/demo_run.h"
 
 namespace {
@@ -74,6 +77,49 @@ TEST_F(DemoRun, TheKillProgressStartsEmptyOnEveryAttempt) {
   ASSERT_EQ(Count("SectionStart"), 2);
   EXPECT_FLOAT_EQ(bar()->ForegroundBar->FillAmount(), 0.0f);
   EXPECT_EQ(value(), "0 / 6");
+}
+
+}  // namespace
+
+namespace {
+
+// Every button of the interface, shown or not yet, has a face of its own where it is laid out:
+// a button without one is drawn nowhere and takes presses over all of its parent.
+TEST_F(DemoRun, EveryInterfaceButtonHasAFaceAndAPlace) {
+  Play("menus.txt", 0.5f);
+  ASSERT_TRUE(engine::SceneLoader::IsLoaded("UI"));
+  const engine::SceneObject* ui = Korvani::Tools::GUIManager::TryInstance()->OwnerPtr();
+  int buttons = 0;
+  for (const engine::Button* button : engine::FindObjectsOfType<engine::Button>(true)) {
+    const engine::SceneObject& o = button->Owner();
+    if (!o.IsChildOf(ui)) continue;
+    ++buttons;
+    EXPECT_NE(o.GetComponent<engine::Image>(), nullptr) << o.Name();
+    EXPECT_NE(o.GetComponent<engine::RectLayout>(), nullptr) << o.Name();
+  }
+  EXPECT_GT(buttons, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The rocket section's controls are the rocket level's: they go when the next level is built.
+TEST_F(DemoRun, TheRocketControlsLeaveWithTheRocketLevel) {
+  Play("rocket_win.txt", 3.0f, content::kRocketLevelName);
+  const Korvani::Tools::GUIManager* gui = Korvani::Tools::GUIManager::TryInstance();
+  ASSERT_NE(gui, nullptr);
+  const engine::SceneObject* panel = gui->ROCKETADDBTN->Owner().Parent();
+  EXPECT_TRUE(panel->ActiveInHierarchy());
+
+  tw.StepSeconds(16.0f);
+  ASSERT_EQ(Count(Of("won")), 1);
+  Korvani::Tools::MyGameManager::TryInstance()->GoToNextLevel();
+  tw.StepSeconds(1.0f);
+  ASSERT_EQ(
+      Count("level " + std::to_string(level + 1) + " built: PlateRoad@0 GOAL_Plates@60 points 0"),
+      1);
+  EXPECT_FALSE(panel->ActiveInHierarchy());
 }
 
 }  // namespace

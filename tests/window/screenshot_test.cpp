@@ -802,6 +802,10 @@ TEST(WindowTest, RocketLevelShowsThePlaneOverItsReticleBeforeTheFoes) {
   // The green plane in the middle, its red reticle on the ground below, two purple foes ahead.
   EXPECT_GT(play.Share(300, 1105, 470, 1125, Green), 0.9);
   EXPECT_GT(play.Share(505, 335, 575, 385, Red), 0.9);
+  // The rocket controls at the sides: the add button on the left, the fire button that the
+  // confirmation showed on the right.
+  EXPECT_GT(play.Share(30, 845, 250, 855, Near(0.2f, 0.75f, 0.3f)), 0.95);
+  EXPECT_GT(play.Share(830, 695, 1050, 705, Near(0.9f, 0.25f, 0.2f)), 0.95);
   for (float x : {500.0f, 580.0f}) {
     EXPECT_GT(
         play.Share(x - 8, 1500, x + 8, 1540,
