@@ -237,7 +237,7 @@ void EndScreens(SceneObject& root) {
   if (SceneObject* death = root.Find("DeathScreen")) {
     Panel(death, kDeathPanel, Vec2(900.0f, 700.0f));
     SceneObject* title = engine::World::Get().CreateObject("Title", death);
-    title->AddComponent<engine::TextLabel>()->SetText("You fell");
+    title->AddComponent<engine::TextLabel>()->SetText("Level failed");
     Place(title, kCentre, Vec2(0.0f, 260.0f), Vec2(860.0f, 140.0f));
     Style(title, 96.0f);
     Place(death->Find("RetryButton"), kCentre, Vec2(0.0f, -100.0f), Vec2(600.0f, 200.0f));

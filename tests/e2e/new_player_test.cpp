@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "content/plates_level.h"
 #include "content/rocket_level.h"
 #include "flow/game_manager.h"
 #include "flow/level_section_spawner.h"
@@ -120,6 +121,23 @@ TEST_F(DemoRun, TheRocketControlsLeaveWithTheRocketLevel) {
       Count("level " + std::to_string(level + 1) + " built: PlateRoad@0 GOAL_Plates@60 points 0"),
       1);
   EXPECT_FALSE(panel->ActiveInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+// The death screen's title fits every way a level is lost, not a fall alone: here the carrier
+// loses its last plate, standing.
+TEST_F(DemoRun, TheDeathScreenTitleFitsALossThatIsNoFall) {
+  Play("plates_lose.txt", 14.0f, content::kPlatesLevelName);
+  ASSERT_EQ(Count(Of("lost")), 1);
+  ASSERT_EQ(Count("fall Player"), 0);
+  const engine::SceneObject* death = Korvani::Tools::GUIManager::TryInstance()->DeathScreen.Get();
+  ASSERT_NE(death, nullptr);
+  const engine::SceneObject* title = death->Find("Title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetComponent<engine::TextLabel>()->GetText(), "Level failed");
 }
 
 }  // namespace
