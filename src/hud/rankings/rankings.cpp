@@ -186,7 +186,9 @@ engine::TimedRoutine EliminateScript::StartTimerFrom(float time,
 
 void PosRankingMgr::OnFirstFrame() {
   AllPlayers.clear();
-  for (AutoMove* runner : engine::FindObjectsOfType<AutoMove>(true))
+  // The runners in play: every level shares the world, and the runners of the levels not played
+  // (and pooled copies) stand switched off.
+  for (AutoMove* runner : engine::FindObjectsOfType<AutoMove>())
     AllPlayers.emplace_back(runner);
   StartRoutine(Refresh());
 }

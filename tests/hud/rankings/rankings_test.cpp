@@ -176,6 +176,11 @@ TEST(RunnerPlace, ShowsThePlaceByZAndRefreshesEveryHundredFrames) {
     r->AddComponent<AutoMove>();
     runners.push_back(r);
   }
+  // A runner of a level not played, switched off with it, is in no race.
+  SceneObject* away = tw->CreateObject("AwayRunner");
+  away->SetPosition(engine::Vec3(0.0f, 0.0f, 20.0f));
+  away->AddComponent<AutoMove>();
+  away->SetActive(false);
   auto* place = tw->CreateObject("Place")->AddComponent<PosRankingMgr>();
   place->RootTrans = runners[2];
   place->UIRanking = tw->CreateObject("Text")->AddComponent<engine::TextLabel>();
