@@ -6,6 +6,7 @@
 #include "characters/ragdoll/markers.h"
 #include "characters/ragdoll/ragdoll.h"
 #include "content/visuals.h"
+#include "flow/button_game_event.h"
 #include "flow/coins.h"
 #include "flow/multi_object_pooler.h"
 #include "flow/object_pooler.h"
@@ -15,6 +16,9 @@
 #include "platform/physics/physics.h"
 #include "platform/pool_lifecycle.h"
 #include "platform/projectile_limit.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
+#include "platform/ui/layout.h"
 #include "platform/world.h"
 #include "props/level_props/event_props.h"
 #include "props/reactions/event_reactions.h"
@@ -172,6 +176,29 @@ void AddLevelShot(LevelData& row, const char* name, const engine::Vec3& local, f
   engine::SceneObject* shot = Child(*row.Enviroment, name, local);
   shot->SetRotation(engine::Euler(pitch, 0.0f, 0.0f));
   shot->AddComponent<engine::CameraShot>()->Priority = 25;
+}
+
+engine::SceneObject* AddEventButton(engine::SceneObject& canvas, const char* name,
+                                    const engine::Color& colour, const char* caption,
+                                    const engine::Vec2& anchor, const engine::Vec2& position,
+                                    const engine::Vec2& size, const char* eventName) {
+  engine::SceneObject* o = Child(canvas, name);
+  auto* layout = o->AddComponent<engine::RectLayout>();
+  layout->anchorMin = layout->anchorMax = anchor;
+  layout->anchoredPosition = position;
+  layout->sizeDelta = size;
+  o->AddComponent<engine::Image>()->SetColor(colour);
+  auto* button = o->AddComponent<engine::Button>();
+  auto* raiser = o->AddComponent<Korvani::Tools::ButtonMMGameEvent>();
+  button->OnClick().Add(raiser, "ButtonAction", std::string(eventName));
+  engine::SceneObject* label = Child(*o, "Caption");
+  auto* text = label->AddComponent<engine::TextLabel>();
+  text->SetText(caption);
+  text->SetFontSize(48.0f);
+  text->SetAlignment(engine::TextAlignment::Middle);
+  text->SetRaycastTarget(false);
+  label->AddComponent<engine::RectLayout>()->Stretch();
+  return o;
 }
 
 engine::SceneObject* AuthorPlayerRunnerBody(engine::SceneObject& section, const char* name,

@@ -114,6 +114,13 @@ void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const
 // follow shot while that level is the one built.
 void AddLevelShot(LevelData& row, const char* name, const engine::Vec3& local, float pitch);
 
+// A button of a level's own screen canvas: a plain coloured box at `position` from `anchor`,
+// `size` pixels, with its caption, that raises `eventName` when tapped.
+engine::SceneObject* AddEventButton(engine::SceneObject& canvas, const char* name,
+                                    const engine::Color& colour, const char* caption,
+                                    const engine::Vec2& anchor, const engine::Vec2& position,
+                                    const engine::Vec2& size, const char* eventName);
+
 // A runner's camera: behind and above it, always at the road's centre line (x 0 of the
 // section) over a road `roadLength` long, above the level's other shots while the section lives.
 void RunnerCamera(engine::SceneObject& section, engine::SceneObject& runner, float roadLength);

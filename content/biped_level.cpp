@@ -4,14 +4,15 @@
 #include "characters/biped/biped.h"
 #include "content/authoring.h"
 #include "content/visuals.h"
-#include "flow/button_game_event.h"
+#include "flow/game_event_names.h"
 #include "flow/game_manager.h"
 #include "flow/multi_object_pooler.h"
 #include "platform/camera/camera.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/mesh.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/layout.h"
 #include "platform/world.h"
 #include "props/colour/set_color.h"
 #include "props/cosmetic/cosmetic.h"
@@ -154,9 +155,6 @@ engine::TemplatePtr BipedSection(engine::Ref<Korvani::Tools::MyGameManager> flow
         placed->eventOnEnable.AddListener([lock, camRef] {
           if (lock && camRef) lock->m_ZPosition = camRef->Position().z;
         });
-        auto* push = Child(root, "PushButton")->AddComponent<engine::Button>();
-        auto* raiser = push->Owner().AddComponent<Korvani::Tools::ButtonMMGameEvent>();
-        push->OnClick().Add(raiser, "ButtonAction", std::string(GameEventNames::ROCKETCONFIRM));
         // The upper body through the finish wins.
         SceneObject* finish =
             Volume(root, "Finish", Vec3(0.0f, 2.0f, kFinishZ), Vec3(8.0f, 4.0f, 0.4f));
@@ -321,6 +319,14 @@ LevelData AddBipedLevel(engine::World& world, engine::Scene& scene) {
   sectionPool->Pool.push_back({cosmetic, 1, true, true});
   row.sectionEnviroments.push_back(SectionEnviroment{cosmetic});
   AddFlatLook(world, *row.Enviroment, scene);
+  // The push is the player's one control: a button at the foot of the screen, under the game's
+  // screens (below the start screen's shop buttons while that shows).
+  SceneObject* controls = world.CreateObject("BipedControls", row.Enviroment.Get());
+  controls->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
+  controls->AddComponent<engine::RectLayout>()->Stretch();
+  AddEventButton(*controls, "PushButton", kSignColour, "Push", engine::Vec2(0.5f, 0.0f),
+                 engine::Vec2(0.0f, 80.0f), engine::Vec2(440.0f, 120.0f),
+                 GameEventNames::ROCKETCONFIRM);
   return row;
 }
 

@@ -5,7 +5,6 @@
 #include "characters/ragdoll/markers.h"
 #include "content/authoring.h"
 #include "content/visuals.h"
-#include "flow/button_game_event.h"
 #include "flow/multi_object_pooler.h"
 #include "platform/camera/rig.h"
 #include "platform/feedback.h"
@@ -14,8 +13,6 @@
 #include "platform/scene.h"
 #include "platform/swing_oscillator.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/graphics.h"
 #include "platform/ui/layout.h"
 #include "platform/world.h"
 #include "props/reactions/event_reactions.h"
@@ -127,22 +124,9 @@ void AuthorRestartButton(World& world, SceneObject& environment) {
   // presses on that corner to it.
   canvas->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
   canvas->AddComponent<engine::RectLayout>()->Stretch();
-  SceneObject* o = Child(*canvas, "RestartButton");
-  auto* layout = o->AddComponent<engine::RectLayout>();
-  layout->anchorMin = layout->anchorMax = engine::Vec2(1.0f, 1.0f);
-  layout->anchoredPosition = engine::Vec2(-140.0f, -300.0f);
-  layout->sizeDelta = engine::Vec2(220.0f, 120.0f);
-  o->AddComponent<engine::Image>()->SetColor(engine::Color(0.9f, 0.25f, 0.2f));
-  auto* button = o->AddComponent<engine::Button>();
-  auto* raiser = o->AddComponent<Korvani::Tools::ButtonMMGameEvent>();
-  button->OnClick().Add(raiser, "ButtonAction", std::string(GameEventNames::RestartLevel));
-  SceneObject* caption = Child(*o, "Caption");
-  auto* text = caption->AddComponent<engine::TextLabel>();
-  text->SetText("Restart");
-  text->SetFontSize(48.0f);
-  text->SetAlignment(engine::TextAlignment::Middle);
-  text->SetRaycastTarget(false);
-  caption->AddComponent<engine::RectLayout>()->Stretch();
+  AddEventButton(*canvas, "RestartButton", engine::Color(0.9f, 0.25f, 0.2f), "Restart",
+                 engine::Vec2(1.0f, 1.0f), engine::Vec2(-140.0f, -300.0f),
+                 engine::Vec2(220.0f, 120.0f), GameEventNames::RestartLevel);
 }
 
 }  // namespace
