@@ -178,10 +178,10 @@ void AddLevelShot(LevelData& row, const char* name, const engine::Vec3& local, f
   shot->AddComponent<engine::CameraShot>()->Priority = 25;
 }
 
-engine::SceneObject* AddEventButton(engine::SceneObject& canvas, const char* name,
-                                    const engine::Color& colour, const char* caption,
-                                    const engine::Vec2& anchor, const engine::Vec2& position,
-                                    const engine::Vec2& size, const char* eventName) {
+engine::Button* AddScreenButton(engine::SceneObject& canvas, const char* name,
+                                const engine::Color& colour, const char* caption,
+                                const engine::Vec2& anchor, const engine::Vec2& position,
+                                const engine::Vec2& size) {
   engine::SceneObject* o = Child(canvas, name);
   auto* layout = o->AddComponent<engine::RectLayout>();
   layout->anchorMin = layout->anchorMax = anchor;
@@ -189,8 +189,6 @@ engine::SceneObject* AddEventButton(engine::SceneObject& canvas, const char* nam
   layout->sizeDelta = size;
   o->AddComponent<engine::Image>()->SetColor(colour);
   auto* button = o->AddComponent<engine::Button>();
-  auto* raiser = o->AddComponent<Korvani::Tools::ButtonMMGameEvent>();
-  button->OnClick().Add(raiser, "ButtonAction", std::string(eventName));
   engine::SceneObject* label = Child(*o, "Caption");
   auto* text = label->AddComponent<engine::TextLabel>();
   text->SetText(caption);
@@ -198,7 +196,17 @@ engine::SceneObject* AddEventButton(engine::SceneObject& canvas, const char* nam
   text->SetAlignment(engine::TextAlignment::Middle);
   text->SetRaycastTarget(false);
   label->AddComponent<engine::RectLayout>()->Stretch();
-  return o;
+  return button;
+}
+
+engine::Button* AddEventButton(engine::SceneObject& canvas, const char* name,
+                               const engine::Color& colour, const char* caption,
+                               const engine::Vec2& anchor, const engine::Vec2& position,
+                               const engine::Vec2& size, const char* eventName) {
+  engine::Button* button = AddScreenButton(canvas, name, colour, caption, anchor, position, size);
+  auto* raiser = button->Owner().AddComponent<Korvani::Tools::ButtonMMGameEvent>();
+  button->OnClick().Add(raiser, "ButtonAction", std::string(eventName));
+  return button;
 }
 
 engine::SceneObject* AuthorPlayerRunnerBody(engine::SceneObject& section, const char* name,

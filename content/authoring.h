@@ -14,6 +14,7 @@ class ObjectPooler;
 class ZINTMultiObjectPooler;
 
 namespace engine {
+class Button;
 class PhysicsBody;
 class World;
 }  // namespace engine
@@ -115,11 +116,17 @@ void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const
 void AddLevelShot(LevelData& row, const char* name, const engine::Vec3& local, float pitch);
 
 // A button of a level's own screen canvas: a plain coloured box at `position` from `anchor`,
-// `size` pixels, with its caption, that raises `eventName` when tapped.
-engine::SceneObject* AddEventButton(engine::SceneObject& canvas, const char* name,
-                                    const engine::Color& colour, const char* caption,
-                                    const engine::Vec2& anchor, const engine::Vec2& position,
-                                    const engine::Vec2& size, const char* eventName);
+// `size` pixels, with its caption.
+engine::Button* AddScreenButton(engine::SceneObject& canvas, const char* name,
+                                const engine::Color& colour, const char* caption,
+                                const engine::Vec2& anchor, const engine::Vec2& position,
+                                const engine::Vec2& size);
+
+// The same button raising `eventName` when tapped.
+engine::Button* AddEventButton(engine::SceneObject& canvas, const char* name,
+                               const engine::Color& colour, const char* caption,
+                               const engine::Vec2& anchor, const engine::Vec2& position,
+                               const engine::Vec2& size, const char* eventName);
 
 // A runner's camera: behind and above it, always at the road's centre line (x 0 of the
 // section) over a road `roadLength` long, above the level's other shots while the section lives.

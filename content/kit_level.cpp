@@ -34,6 +34,7 @@ constexpr engine::Color kGroundColour{0.55f, 0.6f, 0.7f};
 constexpr engine::Color kPlayerColour{0.2f, 0.8f, 0.4f};
 constexpr engine::Color kSpikeColour{0.85f, 0.2f, 0.2f};
 constexpr engine::Color kFlagColour{1.0f, 0.85f, 0.1f};
+constexpr engine::Color kExitColour{0.35f, 0.35f, 0.4f};
 constexpr float kRoadLength = 30.0f;
 constexpr float kRoadWidth = 8.0f;
 // The goal section comes after the road's end.
@@ -178,7 +179,10 @@ LevelData AddKitLevel(World& world, engine::Scene& scene) {
   auto* stick = stickObject->AddComponent<engine::OnScreenJoystick>();
   stick->horizontalAxis = "Player1_Horizontal";
   stick->verticalAxis = "Player1_Vertical";
-  auto* exit = Child(*row.Enviroment, "ExitButton")->AddComponent<engine::Button>();
+  // On the right, between the start screen's buttons and below the game's HUD values.
+  engine::Button* exit =
+      AddScreenButton(*controls, "ExitButton", kExitColour, "Exit", engine::Vec2(1.0f),
+                      engine::Vec2(-140.0f, -820.0f), engine::Vec2(220.0f, 120.0f));
   exit->OnClick().Add(manager, "GotoLevel", std::string("Game"));
   return row;
 }
