@@ -188,7 +188,8 @@ void PlayerAddNewTube::OnUpdate() {
   if (isAI || notReady || numOfTubes == maxTube) return;
   if (localDelay > 0.0f) {
     localDelay -= engine::Time::deltaTime();
-    return;
+    // The frame that ends the delay takes a press: a tap every half second adds a tube each.
+    if (localDelay > 0.0f) return;
   }
   if (engine::Input::GetMouseButtonDown(0) && AddTube()) {
     engine::PlayIfSet(AddNewFeedback);

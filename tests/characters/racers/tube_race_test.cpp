@@ -116,6 +116,19 @@ TEST_F(TubeRace, TapsBuildTheTowerUpToTenAndEveryTubeSlowsTheRacer) {
   EXPECT_NEAR(r.move->Speed, 1.0f, 1e-4f);
   EXPECT_TRUE(r.tower->mainTubeTrans->DetectCollisions());
   EXPECT_FALSE(r.tower->mainTubeTrans->IsKinematic());
+
+  // Again from a bare tower, one tap every 30 frames at 60 frames a second: the frame that ends
+  // the half-second delay takes the press, so every tap adds a tube.
+  MMGameEvent::Trigger(names::SectionPrepare, "RESTART");
+  MMGameEvent::Trigger(names::SectionStart);
+  tw.StepSeconds(0.6f);
+  for (int n = 1; n <= 11; ++n) {
+    Tap();
+    tw.Step(29);
+  }
+  EXPECT_EQ(r.tower->numOfTubes, 10);
+  EXPECT_EQ(tape->Count("ADDTUBE:Hero"), 20);
+  EXPECT_NEAR(r.move->Speed, 1.0f, 1e-4f);
 }
 
 TEST_F(TubeRace, AnObstacleKnocksATubeOffAndOnlyItsRacerSpeedsUpAgain) {
