@@ -270,6 +270,7 @@ constexpr Color kOpenMission{0.2f, 0.25f, 0.45f};
 constexpr Color kSolvedMission{0.15f, 0.55f, 0.3f};
 constexpr Color kOpenerBlue{0.2f, 0.45f, 0.9f};
 constexpr Color kCloseGrey{0.35f, 0.35f, 0.4f};
+constexpr Color kVoucherPanel{0.1f, 0.12f, 0.3f};
 constexpr float kRankingRowHeight = 40.0f;
 constexpr float kMissionRowHeight = 190.0f;
 
@@ -418,7 +419,8 @@ void VoucherDialog(SceneObject& root, Korvani::Tools::GUIManager& gui) {
   dialog->AddComponent<engine::Canvas>();
   dialog->AddComponent<VoucherDlg>();
   Place(dialog, kCentre, Vec2(0.0f, 0.0f), Vec2(900.0f, 700.0f));
-  Paint(dialog, kWonPanel);
+  // Opaque: the mission rows under it would show their texts through its own.
+  Paint(dialog, kVoucherPanel);
   gui.VOUCHERDLG = dialog;
   gui.VOUCHER_TXT_INFO = Text(*dialog, "Info", "", 56.0f, engine::TextAlignment::Middle);
   Place(&gui.VOUCHER_TXT_INFO->Owner(), kTop, Vec2(0.0f, -110.0f), Vec2(860.0f, 140.0f));

@@ -922,6 +922,44 @@ TEST(WindowTest, RankingAndMissionPanelsShowWhatTheScoreServerSends) {
   fs::remove_all(dir);
 }
 
+TEST(WindowTest, TheVoucherDialogHidesTheMissionRowsBehindIt) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const fs::path dir = fs::temp_directory_path() / ("korvani-voucher-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "d");
+  ScoreServerProcess server(KORVANI_SCORE_SERVER_BIN);
+  ASSERT_TRUE(server.Start(dir / "scores.db"));
+  // Two open missions, then (oldest, listed last) one that 100 coins have solved: its row, with
+  // its yellow voucher button, lies under the dialog.
+  ASSERT_TRUE(ExecOnDatabase(
+      dir / "scores.db",
+      "INSERT INTO mission (id, mission_txt, mission_detail, enddate, amount, numoftickets,"
+      " mission_type) VALUES (1, 'Collect coins', 'More than 50 coins', '2999-03-01 12:00:00',"
+      " 50, 3, 'Coins'), (2, 'Score big', 'More than 1000 points', '2999-02-01 18:30:00', 1000,"
+      " 2, 'Score'), (3, 'Score more', 'More than 2000 points', '2999-02-01 18:30:00', 2000, 2,"
+      " 'Score');"));
+  ASSERT_TRUE(ExecOnDatabase(dir / "d" / "settings.db",
+                             "CREATE TABLE settings (key TEXT NOT NULL PRIMARY KEY, value NOT "
+                             "NULL); INSERT INTO settings VALUES ('MyCoins', 100);"));
+  const fs::path script = dir / "voucher.txt";
+  std::ofstream(script) << "2.00 press MissionButton\n4.50 press ShowVoucherButton\n";
+  const std::string out =
+      RunCommand("env DISPLAY=" + display.Name() + " KORVANI_SCORE_URL=" + server.Base() +
+                 " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+                 std::string(KORVANI_GAME) + " --window --input " + script.string() +
+                 " --frames 330 --seed 1 --data-dir " + (dir / "d").string() + " --screenshot " +
+                 (dir / "voucher.png").string() + " --screenshot-at 5.2 2>/dev/null");
+  ASSERT_NE(out.find("screenshot " + (dir / "voucher.png").string()), std::string::npos) << out;
+  const Picture voucher = Load(dir / "voucher.png");
+  ASSERT_GT(voucher.width, 100);
+  // The dialog's own colour where the solved row's voucher button lies under it.
+  EXPECT_GT(voucher.Share(800, 1190, 960, 1260, Near(0.1f, 0.12f, 0.3f)), 0.95);
+  fs::remove_all(dir);
+}
+
 TEST(WindowTest, CrowdLevelShowsARowOfThrowersBehindThePlayer) {
   Display display;
   if (display.Name().empty()) {
