@@ -4,6 +4,7 @@
 
 #include "hud/menus/menu_controller.h"
 #include "hud/menus/screen_fader.h"
+#include "hud/names/names.h"
 #include "platform/scene_object.h"
 #include "platform/template.h"
 #include "platform/ui/canvas.h"
@@ -78,6 +79,15 @@ void AddMenuPanels(SceneObject& uiRoot) {
   menu->SettingsPanel = settings.object;
   menu->SettingsCanvasGrp = settings.group;
   Text(*settings.object, "Title", "SETTINGS");
+  // The player's name is edited here; an ended edit stores it.
+  Text(*settings.object, "NameCaption", "Your name");
+  auto* nameInput =
+      w.CreateObject("NameInput", settings.object)->AddComponent<engine::InputField>();
+  auto* nameChange = settings.object->AddComponent<NameChange>();
+  nameChange->UserNameInput = nameInput;
+  nameInput->AddEndEditListener([change = engine::Ref<NameChange>(nameChange)](const std::string&) {
+    if (NameChange* c = change.Get()) c->SetName();
+  });
   MenuButton(*settings.object, "SettingsCloseButton", *menu, "HideSettingsMenu");
 
   const Panel passed = HiddenPanel(*root, "LevelPassedMenu");

@@ -500,6 +500,11 @@ void MenuPanels(SceneObject& root) {
   if (menus == nullptr) return;
   for (const char* name : {"CharacterPanel", "SettingsPanel", "RewardPanel", "LoadingCanvas"})
     MenuPanel(menus->Find(name), Vec2(900.0f, 900.0f));
+  if (SceneObject* settings = menus->Find("SettingsPanel")) {
+    Place(settings->Find("NameCaption"), kCentre, Vec2(0.0f, 130.0f), Vec2(700.0f, 80.0f));
+    Style(settings->Find("NameCaption"), 56.0f);
+    Place(settings->Find("NameInput"), kCentre, Vec2(0.0f, 20.0f), Vec2(700.0f, 110.0f));
+  }
   for (const char* name :
        {"CharacterPanel/CharacterBackButton", "SettingsPanel/SettingsCloseButton"}) {
     SceneObject* button = menus->Find(name);
