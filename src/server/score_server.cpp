@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/log.h"
 
@@ -47,9 +48,20 @@ struct ScoreServer::Exchange {
   const std::string target;  // raw path and query, as received
   bool screened = false;     // these two only touched on the connection's thread
   bool dispatched = false;
-  std::mutex mutex;  // guards the two below
+  MHD_Connection* connection = nullptr;  // set before the service sees the request
+  std::mutex mutex;                      // guards the three below
   bool suspended = false;
+  bool abandoned = false;  // answered by Stop: the service's answer, if it comes, goes nowhere
   std::optional<Reply> reply;
+};
+
+struct ScoreServer::Pending {
+  std::mutex mutex;
+  std::unordered_set<std::shared_ptr<Exchange>> waiting;
+  std::size_t Count() {
+    std::lock_guard lock(mutex);
+    return waiting.size();
+  }
 };
 
 // Connections that have not yet sent a whole request head since they opened or since their
@@ -142,7 +154,7 @@ struct ServerCallbacks {
 };
 
 ScoreServer::ScoreServer(ScoreService& service, ServerOptions options)
-    : service_(service), options_(std::move(options)) {}
+    : service_(service), options_(std::move(options)), pending_(std::make_shared<Pending>()) {}
 
 ScoreServer::~ScoreServer() {
   Stop();
@@ -195,9 +207,26 @@ void ScoreServer::Stop() {
   // New requests are refused from now on; the writes under way are answered first, since a
   // suspended connection must be resumed before the library lets it go.
   stopping_ = true;
-  const auto giveUp = Clock::now() + std::chrono::seconds(30);
-  while (inFlight_ > 0 && Clock::now() < giveUp) {
+  const auto giveUp = Clock::now() + std::chrono::seconds(std::max(0, options_.stopWaitSeconds));
+  while (pending_->Count() > 0 && Clock::now() < giveUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Past the wait, those still waiting (behind a database that stays locked, say) are told the
+  // server is stopping: the library cannot stop with a connection still suspended.
+  std::vector<std::shared_ptr<Exchange>> late;
+  {
+    std::lock_guard lock(pending_->mutex);
+    late.assign(pending_->waiting.begin(), pending_->waiting.end());
+  }
+  for (const auto& exchange : late) {
+    std::lock_guard lock(exchange->mutex);
+    if (exchange->reply) continue;
+    exchange->abandoned = true;
+    exchange->reply = Reply{503, "stopping\n"};
+    if (exchange->suspended) {
+      exchange->suspended = false;
+      MHD_resume_connection(exchange->connection);
+    }
   }
   {
     std::lock_guard lock(watch_->mutex);
@@ -226,19 +255,29 @@ bool ScoreServer::Screen(MHD_Connection* connection, std::string_view method,
 
 bool ScoreServer::Dispatch(MHD_Connection* connection, std::string_view method,
                            std::string_view path, const std::shared_ptr<Exchange>& exchange) {
-  ++inFlight_;  // before the check, so that Stop never misses a request it let through
-  if (stopping_) {
-    --inFlight_;
-    return Answer(connection, method, path, Reply{503, "stopping\n"}, true);
-  }
-  service_.Handle(method, path, exchange->target, [connection, exchange, this](Reply reply) {
-    std::lock_guard lock(exchange->mutex);
-    exchange->reply = std::move(reply);
-    if (exchange->suspended) {
-      exchange->suspended = false;
-      MHD_resume_connection(connection);
+  exchange->connection = connection;
+  {
+    // Checked and counted at once, so that Stop never misses a request it let through.
+    std::unique_lock lock(pending_->mutex);
+    if (stopping_) {
+      lock.unlock();
+      return Answer(connection, method, path, Reply{503, "stopping\n"}, true);
     }
-    --inFlight_;
+    pending_->waiting.insert(exchange);
+  }
+  service_.Handle(method, path, exchange->target, [exchange, pending = pending_](Reply reply) {
+    {
+      std::lock_guard lock(exchange->mutex);
+      if (!exchange->abandoned) {
+        exchange->reply = std::move(reply);
+        if (exchange->suspended) {
+          exchange->suspended = false;
+          MHD_resume_connection(exchange->connection);
+        }
+      }
+    }
+    std::lock_guard lock(pending->mutex);
+    pending->waiting.erase(exchange);
   });
   std::unique_lock lock(exchange->mutex);
   if (!exchange->reply) {

@@ -30,6 +30,8 @@ struct ServerOptions {
   int maxConnections = 4096;
   int maxConnectionsPerAddress = 64;
   int listenBacklog = 1024;
+  // How long Stop waits for the writes under way; those still waiting then are answered 503.
+  int stopWaitSeconds = 30;
   // Receives one line per request: method, script, status; never query values. Called from
   // the server's threads, one call at a time. Default: the developer log.
   std::function<void(std::string_view)> requestLog;
@@ -55,6 +57,7 @@ class ScoreServer {
  private:
   friend struct ServerCallbacks;
   struct Exchange;
+  struct Pending;
   struct Watch;
 
   // A request's head is in: refuses a body before it is read. False drops the connection.
@@ -72,7 +75,9 @@ class ScoreServer {
   MHD_Daemon* daemon_ = nullptr;
   int port_ = -1;
   std::atomic<bool> stopping_{false};
-  std::atomic<int> inFlight_{0};  // requests handed to the service and not answered yet
+  // Requests handed to the service and not answered yet; shared with the service's answers,
+  // which may come after the server is gone.
+  std::shared_ptr<Pending> pending_;
   std::mutex logMutex_;
   std::unique_ptr<Watch> watch_;  // connections still owing a complete request head
 };

@@ -147,6 +147,7 @@ class ServerAttackTest : public ::testing::Test {
     options.maxConnectionsPerAddress = kPerAddress;
     options.headerTimeoutSeconds = 1;
     options.idleTimeoutSeconds = 1;
+    options.stopWaitSeconds = 1;
     options.requestLog = [](std::string_view) {};
     server_ = std::make_unique<scoreserver::ScoreServer>(*service_, options);
     port_ = server_->Start();
@@ -308,6 +309,29 @@ TEST_F(ServerAttackTest, SlowClientsDoNotLockOthersOut) {
   Raw again(port_);
   again.Send(request);
   EXPECT_EQ(again.ReadReplyHead().rfind("HTTP/1.1 200", 0), 0u);
+}
+
+// Stopping while writes wait for a database the operator keeps locked: past the wait, those
+// still waiting are told the server is stopping, and the server stops (it used to abort on the
+// connections still held); the store's late answers go nowhere.
+TEST_F(ServerAttackTest, StoppingPastTheWaitAnswersTheWritesStillWaiting) {
+  ASSERT_TRUE(db_->Exec("BEGIN IMMEDIATE"));
+  std::vector<std::unique_ptr<Raw>> writers;
+  for (int i = 0; i < kPerAddress; ++i) {
+    writers.push_back(std::make_unique<Raw>(port_));
+    writers.back()->Send(Save(10 + i));
+  }
+  // Each write waits for the lock now (the first batch gives up on it only after 2 s).
+  EXPECT_EQ(writers.front()->ReadUntil([](const std::string&) { return false; }, 300ms), "");
+  const auto start = Clock::now();
+  server_->Stop();
+  EXPECT_LT(Clock::now() - start, 1900ms) << "stopped before the store answered";
+  for (auto& w : writers) {
+    const std::string reply = w->ReadUntil([](const std::string&) { return false; }, 300ms);
+    EXPECT_TRUE(reply.empty() || reply.rfind("HTTP/1.1 503", 0) == 0) << reply;
+  }
+  // The store answers the writes once the lock goes, to no one.
+  ASSERT_TRUE(db_->Exec("ROLLBACK"));
 }
 
 // A method a script does not take is refused with the methods it does take, whatever the
