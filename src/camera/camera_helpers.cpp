@@ -138,7 +138,10 @@ void MoveWithTargetTrans::OnUpdate() {
 
 void MoveWithTargetTrans::Follow() {
   const engine::SceneObject* player = m_PlayerTransform.Get();
-  if (player == nullptr) return;
+  if (player == nullptr) {
+    engine::Log::Error("MoveWithTargetTrans: no player transform to follow");
+    return;
+  }
   const Vec3 own = Owner().Position();
   const Vec3 p = player->Position();
   newPos = Vec3(m_Xpos ? p.x : own.x, m_Ypos ? p.y : own.y, (m_Zpos ? p.z : ownZ_) + m_ZOffset);

@@ -5,6 +5,7 @@
 #include "flow/kit_level_manager.h"
 #include "platform/camera/camera.h"
 #include "platform/world.h"
+#include "support/log_capture.h"
 #include "support/test_world.h"
 
 using namespace engine;
@@ -160,6 +161,20 @@ TEST(MoveWithTargetTrans, FollowsChosenAxesWithTheOffsetAddedOnce) {
     const Vec3 p = o->Position();
     EXPECT_NEAR(glm::length(p - c.expected), 0.0f, 1e-4f) << p.x << " " << p.y << " " << p.z;
   }
+}
+
+TEST(MoveWithTargetTrans, WithoutAPlayerEveryStepFailsWithAnErrorAndNothingMoves) {
+  TestWorld w;
+  SceneObject* o = w->CreateObject("Follower");
+  o->SetPosition({5, 6, 7});
+  o->AddComponent<MoveWithTargetTrans>()->m_Zpos = true;
+  const LogCapture log;
+  w.Step();
+  EXPECT_TRUE(log.Contains("Please set PLayer Transform"));
+  const int first = log.Count(engine::LogLevel::Error);
+  w.Step(4);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), first + 4);
+  EXPECT_EQ(o->Position(), Vec3(5, 6, 7));
 }
 
 TEST(ZINTRotateAndZoomCam, ClampsPitchAndDistanceAndCreatesItsTarget) {
