@@ -116,8 +116,8 @@ void AuthorBowler(World& world, SceneObject& environment) {
   shot->AddComponent<engine::CameraShot>()->Priority = 25;
 }
 
-// A restart button in the top corner while the level is built: a miss does not lose, so the
-// player may start the level over at any time.
+// A restart button in the top corner, below the HUD's counters, while the level is built: a miss
+// does not lose, so the player may start the level over at any time.
 void AuthorRestartButton(World& world, SceneObject& environment) {
   SceneObject* canvas = world.CreateObject("BowlingHud", &environment);
   // Under the won screen, which would otherwise show the button through it and lose the
@@ -125,7 +125,7 @@ void AuthorRestartButton(World& world, SceneObject& environment) {
   canvas->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
   canvas->AddComponent<engine::RectLayout>()->Stretch();
   AddEventButton(*canvas, "RestartButton", engine::Color(0.9f, 0.25f, 0.2f), "Restart",
-                 engine::Vec2(1.0f, 1.0f), engine::Vec2(-140.0f, -300.0f),
+                 engine::Vec2(1.0f, 1.0f), engine::Vec2(-140.0f, -430.0f),
                  engine::Vec2(220.0f, 120.0f), GameEventNames::RestartLevel);
 }
 

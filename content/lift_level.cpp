@@ -10,7 +10,9 @@
 #include "platform/camera/rig.h"
 #include "platform/log.h"
 #include "platform/physics/physics.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/layout.h"
 #include "platform/world.h"
 
 namespace content {
@@ -96,10 +98,29 @@ AdjustTargets* AuthorLifter(SceneObject& section, const Vec3& local) {
 }
 
 // A button that loads `weights` and starts the lift.
-void AuthorLiftButton(SceneObject& section, const char* name, int weights, AdjustTargets& lift) {
-  auto* button = Child(section, name)->AddComponent<engine::Button>();
-  button->OnClick().Add(&lift, "SetNumOfWeights", weights);
-  button->OnClick().Add(&lift, "StartWalkingBack");
+// The player's choice on screen, side by side at the bottom: the light bar (two weights) or the
+// heavy one (three).
+void AuthorLiftButtons(SceneObject& section, AdjustTargets& lift) {
+  SceneObject* canvas = Child(section, "LiftHud");
+  canvas->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
+  canvas->AddComponent<engine::RectLayout>()->Stretch();
+  const struct {
+    const char* name;
+    const char* caption;
+    int weights;
+    float x;
+    engine::Color colour;
+  } choices[] = {
+      {"LightLiftButton", "Light", 2, -250.0f, engine::Color(0.2f, 0.75f, 0.3f)},
+      {"HeavyLiftButton", "Heavy", 3, 250.0f, engine::Color(0.95f, 0.55f, 0.1f)},
+  };
+  for (const auto& c : choices) {
+    engine::Button* button =
+        AddScreenButton(*canvas, c.name, c.colour, c.caption, engine::Vec2(0.5f, 0.0f),
+                        engine::Vec2(c.x, 300.0f), engine::Vec2(440.0f, 180.0f));
+    button->OnClick().Add(&lift, "SetNumOfWeights", c.weights);
+    button->OnClick().Add(&lift, "StartWalkingBack");
+  }
 }
 
 engine::TemplatePtr LiftSectionTemplate(const char* name) {
@@ -109,8 +130,7 @@ engine::TemplatePtr LiftSectionTemplate(const char* name) {
         AuthorSectionBase(root, kGroundColour);
         AdjustTargets* lift = AuthorLifter(root, Vec3(0.0f, 0.0f, 2.0f));
         AuthorBar(root, Vec3(0.0f, 1.2f, 2.9f));
-        AuthorLiftButton(root, "LightLiftButton", 2, *lift);
-        AuthorLiftButton(root, "HeavyLiftButton", 3, *lift);
+        AuthorLiftButtons(root, *lift);
       },
       name);
 }

@@ -12,6 +12,7 @@
 #include "hud/widgets/fill_bars.h"
 #include "platform/scene.h"
 #include "platform/scene_object.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/layout.h"
@@ -84,17 +85,17 @@ TEST_F(DemoRun, TheKillProgressStartsEmptyOnEveryAttempt) {
 
 namespace {
 
-// Every button of the interface, shown or not yet, has a face of its own where it is laid out:
-// a button without one is drawn nowhere and takes presses over all of its parent.
-TEST_F(DemoRun, EveryInterfaceButtonHasAFaceAndAPlace) {
+// Every button of the game, shown or not yet (the interface's, and those of the levels and
+// their sections), is on a canvas with a face of its own where it is laid out: a button without
+// one is drawn nowhere and a player never finds it (or it takes presses over all its parent).
+TEST_F(DemoRun, EveryButtonOfTheGameHasAFaceAndAPlace) {
   Play("menus.txt", 0.5f);
   ASSERT_TRUE(engine::SceneLoader::IsLoaded("UI"));
-  const engine::SceneObject* ui = Korvani::Tools::GUIManager::TryInstance()->OwnerPtr();
   int buttons = 0;
   for (const engine::Button* button : engine::FindObjectsOfType<engine::Button>(true)) {
     const engine::SceneObject& o = button->Owner();
-    if (!o.IsChildOf(ui)) continue;
     ++buttons;
+    EXPECT_NE(o.GetComponentInParent<engine::Canvas>(), nullptr) << o.Name();
     EXPECT_NE(o.GetComponent<engine::Image>(), nullptr) << o.Name();
     EXPECT_NE(o.GetComponent<engine::RectLayout>(), nullptr) << o.Name();
   }
@@ -139,5 +140,40 @@ TEST_F(DemoRun, TheDeathScreenTitleFitsALossThatIsNoFall) {
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->GetComponent<engine::TextLabel>()->GetText(), "Level failed");
 }
+
+}  // namespace
+
+namespace {
+
+struct LevelButton {
+  const char* level;
+  const char* script;
+  const char* button;
+  engine::Vec2 at;  // where it is drawn, in pixels from the bottom left of 1080x1920
+};
+
+// The levels' own buttons are where a finger finds them once the level has started: a tap on
+// the drawn face reaches the button.
+const LevelButton kLevelButtons[] = {
+    {"LiftLevel", "lift_win.txt", "LightLiftButton", engine::Vec2(290.0f, 300.0f)},
+    {"LiftLevel", "lift_win.txt", "HeavyLiftButton", engine::Vec2(790.0f, 300.0f)},
+    {"BipedLevel", "biped_win.txt", "PushButton", engine::Vec2(540.0f, 140.0f)},
+    {"KitLevel", "kit_win.txt", "ExitButton", engine::Vec2(940.0f, 1100.0f)},
+    {"BowlingLevel", "bowling_win.txt", "RestartButton", engine::Vec2(940.0f, 1490.0f)},
+};
+
+class LevelButtons : public DemoRun, public ::testing::WithParamInterface<LevelButton> {};
+
+TEST_P(LevelButtons, ATapOnTheDrawnFaceReachesTheButton) {
+  const LevelButton& b = GetParam();
+  Play(b.script, 1.5f, b.level);
+  ASSERT_EQ(Count("SectionStart"), 1);
+  const engine::SceneObject* hit = engine::RaycastInterface(b.at);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->Name(), b.button);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevelButton, LevelButtons, ::testing::ValuesIn(kLevelButtons),
+                         [](const auto& info) { return std::string(info.param.button); });
 
 }  // namespace

@@ -712,7 +712,7 @@ TEST(WindowTest, BowlingLevelShowsTheBallRollingAtTheStandingPins) {
                        }),
             0.25);
   EXPECT_LT(play.Share(505, 1316, 570, 1360, lane), 0.1);
-  EXPECT_GT(play.Share(850, 1565, 1030, 1580, Near(0.9f, 0.25f, 0.2f)), 0.9);
+  EXPECT_GT(play.Share(850, 1435, 1030, 1450, Near(0.9f, 0.25f, 0.2f)), 0.9);
 }
 
 TEST(WindowTest, PlatesLevelShowsTheCarrierWithItsPlatesUnderTheTimer) {
@@ -813,6 +813,19 @@ TEST(WindowTest, RocketLevelShowsThePlaneOverItsReticleBeforeTheFoes) {
         0.8)
         << x;
   }
+}
+
+// The level's own buttons are drawn where a finger finds them: the lift level's two choices
+// side by side at the bottom before the choice is made.
+TEST(WindowTest, LiftLevelShowsItsLightAndHeavyChoices) {
+  Display display;
+  if (display.Name().empty()) {
+    GTEST_SKIP() << "no display and no Xvfb: the window tests are skipped (install xvfb)";
+  }
+  const Picture play = LevelShot(display, "LiftLevel", "lift_win.txt", 110, "1.7");
+  ASSERT_GT(play.width, 100);
+  EXPECT_GT(play.Share(90, 230, 490, 250, Near(0.2f, 0.75f, 0.3f)), 0.95);
+  EXPECT_GT(play.Share(590, 230, 990, 250, Near(0.95f, 0.55f, 0.1f)), 0.95);
 }
 
 TEST(WindowTest, BipedLevelShowsTheBipedWalkingToTheFinish) {
