@@ -16,6 +16,7 @@
 #include "platform/physics/physics.h"
 #include "platform/pool_lifecycle.h"
 #include "platform/projectile_limit.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/layout.h"
@@ -176,6 +177,13 @@ void AddLevelShot(LevelData& row, const char* name, const engine::Vec3& local, f
   engine::SceneObject* shot = Child(*row.Enviroment, name, local);
   shot->SetRotation(engine::Euler(pitch, 0.0f, 0.0f));
   shot->AddComponent<engine::CameraShot>()->Priority = 25;
+}
+
+engine::SceneObject* AddLevelCanvas(engine::SceneObject& parent, const char* name) {
+  engine::SceneObject* canvas = Child(parent, name);
+  canvas->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
+  canvas->AddComponent<engine::RectLayout>()->Stretch();
+  return canvas;
 }
 
 engine::Button* AddScreenButton(engine::SceneObject& canvas, const char* name,

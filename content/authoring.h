@@ -115,6 +115,10 @@ void FollowShot(engine::SceneObject& section, engine::SceneObject& runner, const
 // follow shot while that level is the one built.
 void AddLevelShot(LevelData& row, const char* name, const engine::Vec3& local, float pitch);
 
+// A level's own screen canvas under `parent`, filling the screen and drawn under the game's
+// screens: the won and death panels cover it and take the presses on it first.
+engine::SceneObject* AddLevelCanvas(engine::SceneObject& parent, const char* name);
+
 // A button of a level's own screen canvas: a plain coloured box at `position` from `anchor`,
 // `size` pixels, with its caption.
 engine::Button* AddScreenButton(engine::SceneObject& canvas, const char* name,

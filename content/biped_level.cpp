@@ -321,9 +321,7 @@ LevelData AddBipedLevel(engine::World& world, engine::Scene& scene) {
   AddFlatLook(world, *row.Enviroment, scene);
   // The push is the player's one control: a button at the foot of the screen, under the game's
   // screens (below the start screen's shop buttons while that shows).
-  SceneObject* controls = world.CreateObject("BipedControls", row.Enviroment.Get());
-  controls->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
-  controls->AddComponent<engine::RectLayout>()->Stretch();
+  SceneObject* controls = AddLevelCanvas(*row.Enviroment, "BipedControls");
   AddEventButton(*controls, "PushButton", kSignColour, "Push", engine::Vec2(0.5f, 0.0f),
                  engine::Vec2(0.0f, 80.0f), engine::Vec2(440.0f, 120.0f),
                  GameEventNames::ROCKETCONFIRM);

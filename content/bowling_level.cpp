@@ -118,12 +118,10 @@ void AuthorBowler(World& world, SceneObject& environment) {
 
 // A restart button in the top corner, below the HUD's counters, while the level is built: a miss
 // does not lose, so the player may start the level over at any time.
-void AuthorRestartButton(World& world, SceneObject& environment) {
-  SceneObject* canvas = world.CreateObject("BowlingHud", &environment);
+void AuthorRestartButton(SceneObject& environment) {
   // Under the won screen, which would otherwise show the button through it and lose the
   // presses on that corner to it.
-  canvas->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
-  canvas->AddComponent<engine::RectLayout>()->Stretch();
+  SceneObject* canvas = AddLevelCanvas(environment, "BowlingHud");
   AddEventButton(*canvas, "RestartButton", engine::Color(0.9f, 0.25f, 0.2f), "Restart",
                  engine::Vec2(1.0f, 1.0f), engine::Vec2(-140.0f, -430.0f),
                  engine::Vec2(220.0f, 120.0f), GameEventNames::RestartLevel);
@@ -145,7 +143,7 @@ LevelData AddBowlingLevel(World& world, engine::Scene& scene) {
   LevelData row = NewLevelRow(world, kBowlingLevelName);
   row.ZPosOffset = kLaneLength + 15.0f;
   AuthorBowler(world, *row.Enviroment);
-  AuthorRestartButton(world, *row.Enviroment);
+  AuthorRestartButton(*row.Enviroment);
   row.GoalLevelPrefab = goal;
   row.sectionEnviroments = {SectionEnviroment{lane}};
   return row;

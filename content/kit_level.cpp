@@ -170,9 +170,7 @@ LevelData AddKitLevel(World& world, engine::Scene& scene) {
   AuthorKitCamera(*row.Enviroment);
   // A stick at the bottom left for a finger: it holds the axes the kit input reads, so touch and
   // keys walk alike. Under the game's screens, which take their presses first.
-  SceneObject* controls = Child(*row.Enviroment, "KitControls");
-  controls->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
-  controls->AddComponent<engine::RectLayout>()->Stretch();
+  SceneObject* controls = AddLevelCanvas(*row.Enviroment, "KitControls");
   SceneObject* stickObject = Child(*controls, "KitStick");
   stickObject->AddComponent<engine::RectLayout>(engine::Vec2(0.0f, 0.0f), kStickCentre,
                                                 engine::Vec2(kStickSize));

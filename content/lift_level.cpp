@@ -101,9 +101,7 @@ AdjustTargets* AuthorLifter(SceneObject& section, const Vec3& local) {
 // The player's choice on screen, side by side at the bottom: the light bar (two weights) or the
 // heavy one (three).
 void AuthorLiftButtons(SceneObject& section, AdjustTargets& lift) {
-  SceneObject* canvas = Child(section, "LiftHud");
-  canvas->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
-  canvas->AddComponent<engine::RectLayout>()->Stretch();
+  SceneObject* canvas = AddLevelCanvas(section, "LiftHud");
   const struct {
     const char* name;
     const char* caption;

@@ -172,11 +172,9 @@ void AuthorCarrier(World& world, SceneObject& environment, const engine::Templat
 }
 
 // The timed section: the time left as text and as a bar going from green to red.
-void AuthorTimer(World& world, SceneObject& environment) {
-  SceneObject* canvas = world.CreateObject("PlatesHud", &environment);
+void AuthorTimer(SceneObject& environment) {
   // Under the game's screens: the won and death panels cover the time left.
-  canvas->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
-  canvas->AddComponent<engine::RectLayout>()->Stretch();
+  SceneObject* canvas = AddLevelCanvas(environment, "PlatesHud");
   auto* timer = canvas->AddComponent<TimerWithProgress>();
   timer->StartTime = kTimedSeconds;
   timer->FullColor = engine::Color(0.3f, 0.85f, 0.3f);
@@ -219,7 +217,7 @@ LevelData AddPlatesLevel(World& world, engine::Scene& scene) {
   LevelData row = NewLevelRow(world, kPlatesLevelName);
   row.ZPosOffset = kRoadLength + 15.0f;
   AuthorCarrier(world, *row.Enviroment, plate);
-  AuthorTimer(world, *row.Enviroment);
+  AuthorTimer(*row.Enviroment);
   row.GoalLevelPrefab = goal;
   row.sectionEnviroments = {SectionEnviroment{road}};
   return row;

@@ -276,10 +276,8 @@ engine::TemplatePtr RaceGoal() {
 // and the elimination panel are drawn on the race's own interface layer: the bars in a column at
 // the top left, leader first, the countdown panel in the middle of the top.
 void AuthorRaceHud(SceneObject& env) {
-  SceneObject* hud = Child(env, "RaceHud");
   // Under the game's screens: the won and death panels cover the race's bars.
-  hud->AddComponent<engine::Canvas>()->SetSortingOrder(-1);
-  hud->AddComponent<engine::RectLayout>()->Stretch();
+  SceneObject* hud = AddLevelCanvas(env, "RaceHud");
   SceneObject* bars = Child(*hud, "RaceBars");
   bars->AddComponent<engine::RectLayout>(Vec2(0.0f, 1.0f), Vec2(220.0f, -720.0f),
                                          Vec2(360.0f, 230.0f));
